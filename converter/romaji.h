@@ -1,0 +1,84 @@
+// The pending romaji of the current kana run, and the letter styles it is
+// written in. The letters are held as upper-case ASCII; the style is applied
+// only when they are written.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/text_stream.h"
+
+enum letter_style : std::uint8_t {
+    STYLE_UPPER = 0,
+    STYLE_LOWER = 1,
+    STYLE_CAPITAL = 2,
+    STYLE_WIDE_LOWER = 3,
+    STYLE_WIDE_UPPER = 4,
+    STYLE_WIDE_CAPITAL = 5,
+};
+
+inline constexpr int ROMAJI_CAPACITY = 1000;
+
+// When a run fills the buffer, all but this many letters are written out
+// early. The rules read and rewrite at most four letters back, and only a
+// rewrite of a trailing XTSU shortens the run (by one letter, after four were
+// appended), so at least four letters stay in reach until the run ends.
+inline constexpr int ROMAJI_KEEP = 8;
+
+struct pending_romaji {
+    std::int16_t romaji_len;
+    // The run's first letter has already been written by an early flush, so
+    // the capitalised styles write none of the rest as a first letter.
+    bool run_started;
+    letter_style style;
+    text_stream* out;
+    // Three spare bytes let every append copy four letters at once.
+    unsigned char romaji_buffer[ROMAJI_CAPACITY + 3];
+};
+
+inline void start_romaji(pending_romaji* p, text_stream* out, letter_style style) {
+    p->romaji_len = 0;
+    p->run_started = false;
+    p->style = style;
+    p->out = out;
+}
+
+// Writes out all but the last ROMAJI_KEEP letters of a full buffer.
+void write_romaji_early(pending_romaji* p);
+// Writes the pending letters in the letter style and empties the buffer.
+void write_romaji(pending_romaji* p);
+
+inline void make_romaji_room(pending_romaji* p, int extra) {
+    if (p->romaji_len + extra > ROMAJI_CAPACITY) write_romaji_early(p);
+}
+
+inline bool romaji_empty(const pending_romaji* p) { return p->romaji_len == 0; }
+
+// The letter k places from the end (k = 1 is the last), or 0 where that would
+// reach before the first pending letter.
+inline unsigned romaji_from_end(const pending_romaji* p, int k) {
+    return p->romaji_len >= k ? p->romaji_buffer[p->romaji_len - k] : 0u;
+}
+
+// Appends n (1 to 4) letters; `letters` must have four readable bytes.
+inline void append_romaji(pending_romaji* p, const char* letters, int n) {
+    make_romaji_room(p, n);
+    std::memcpy(p->romaji_buffer + p->romaji_len, letters, 4);
+    p->romaji_len = static_cast<std::int16_t>(p->romaji_len + n);
+}
+
+inline void append_letter(pending_romaji* p, unsigned letter) {
+    make_romaji_room(p, 1);
+    p->romaji_buffer[p->romaji_len++] = static_cast<unsigned char>(letter);
+}
+
+// Replaces the last n letters (n <= romaji_len) by the given m letters.
+inline void replace_romaji_tail(pending_romaji* p, int n, const char* letters, int m) {
+    if (m > n) make_romaji_room(p, m - n);
+    p->romaji_len = static_cast<std::int16_t>(p->romaji_len - n);
+    append_romaji(p, letters, m);
+}
+
+inline void flush_romaji(pending_romaji* p) {
+    if (p->romaji_len != 0) write_romaji(p);
+}

@@ -1,0 +1,38 @@
+#include "frontend/command_line.h"
+
+#include <cstring>
+
+namespace {
+
+struct option_word {
+    const char* word;
+    letter_style style;
+};
+
+// Tested in this order; only an exact match counts.
+constexpr option_word OPTION_WORDS[] = {
+    {"-a", STYLE_LOWER},      {"-A", STYLE_UPPER},      {"-s", STYLE_CAPITAL},
+    {"-z", STYLE_WIDE_LOWER}, {"-Z", STYLE_WIDE_UPPER}, {"-S", STYLE_WIDE_CAPITAL},
+};
+
+}  // namespace
+
+bool read_command_words(int argc, char** argv, command_words* cmd) {
+    int words = argc - 1;
+    cmd->style = STYLE_UPPER;
+    if (words == 2) {
+        cmd->input = argv[1];
+        cmd->output = argv[2];
+        return true;
+    }
+    if (words != 3) return false;
+    for (const option_word& o : OPTION_WORDS) {
+        if (std::strcmp(argv[1], o.word) == 0) {
+            cmd->style = o.style;
+            cmd->input = argv[2];
+            cmd->output = argv[3];
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,14 @@
+// The command words: an optional option word, then the input and output names.
+#pragma once
+
+#include "converter/romaji.h"
+
+struct command_words {
+    letter_style style;
+    const char* input;
+    const char* output;
+};
+
+// False when the words fit neither form ("input output" or "option input
+// output" with one of the six option words).
+bool read_command_words(int argc, char** argv, command_words* cmd);

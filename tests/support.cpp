@@ -1,0 +1,89 @@
+#include "tests/support.h"
+
+#include <iconv.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::string recode(const char* to, const char* from, const std::string& text, bool* ok) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        std::perror("iconv_open");
+        std::abort();
+    }
+    std::string out(text.size() * 4 + 16, '\0');
+    char* src = const_cast<char*>(text.data());
+    std::size_t src_left = text.size();
+    char* dst = out.data();
+    std::size_t dst_left = out.size();
+    std::size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
+    iconv_close(cd);
+    *ok = r != static_cast<std::size_t>(-1) && src_left == 0;
+    out.resize(out.size() - dst_left);
+    return out;
+}
+
+}  // namespace
+
+std::string sjis(const std::string& utf8) {
+    bool ok;
+    std::string out = recode("SHIFT_JIS", "UTF-8", utf8, &ok);
+    if (!ok) {
+        std::fprintf(stderr, "no Shift-JIS for: %s\n", utf8.c_str());
+        std::abort();
+    }
+    return out;
+}
+
+std::string utf8_of_sjis(const std::string& bytes, bool* ok) {
+    return recode("UTF-8", "SHIFT_JIS", bytes, ok);
+}
+
+std::string hex(const std::string& bytes) {
+    std::string out;
+    char buf[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(buf, sizeof buf, "%02X ", c);
+        out += buf;
+    }
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+std::string convert(const std::string& in, letter_style style, std::size_t first_chunk,
+                    std::size_t chunk) {
+    auto input = std::make_unique<text_stream>();
+    auto output = std::make_unique<text_stream>();
+    // Each input byte gives at most four output bytes (a small tsu: two bytes,
+    // four full-width letters).
+    std::vector<unsigned char> dst(in.size() * 4 + 16);
+    open_memory_read(input.get(), reinterpret_cast<const unsigned char*>(in.data()), in.size(),
+                     first_chunk, chunk);
+    open_memory_write(output.get(), dst.data(), dst.size());
+    convert_stream(input.get(), output.get(), style);
+    close_text(input.get());
+    if (!close_text(output.get())) return "<output overflow>";
+    return std::string(reinterpret_cast<const char*>(dst.data()), memory_written(output.get()));
+}
+
+std::string styled(const std::string& upper, letter_style style) {
+    std::string out;
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+        bool first = i == 0;
+        unsigned char x = static_cast<unsigned char>(upper[i]);
+        bool lower = style == STYLE_LOWER || style == STYLE_WIDE_LOWER ||
+                     (!first && (style == STYLE_CAPITAL || style == STYLE_WIDE_CAPITAL));
+        bool wide = style >= STYLE_WIDE_LOWER;
+        if (wide) {
+            out += '\x82';
+            out += static_cast<char>(lower ? x + 0x40 : x + 0x1F);
+        } else {
+            out += static_cast<char>(lower ? x + 0x20 : x);
+        }
+    }
+    return out;
+}
