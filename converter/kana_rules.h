@@ -1,4 +1,5 @@
-// apply_kana: one kana code applied to the pending romaji. It writes nothing.
+// The kana rules, one kana code at a time, as operations on the pending
+// romaji under conditions on its last letters. They write nothing.
 #pragma once
 
 #include "converter/romaji.h"
@@ -9,11 +10,11 @@ inline constexpr char SOKUON_PLACEHOLDER[4] = {'X', 'T', 'S', 'U'};
 
 // No other romaji has X followed by T, so these two letters mark a trailing
 // placeholder.
-inline bool romaji_ends_in_placeholder(const pending_romaji* p) {
+constexpr bool romaji_ends_in_placeholder(const pending_romaji* p) {
     return romaji_from_end(p, 4) == 'X' && romaji_from_end(p, 3) == 'T';
 }
 
-inline void apply_kana(pending_romaji* p, unsigned kana_code) {
+constexpr void apply_kana_rules(pending_romaji* p, unsigned kana_code) {
     const syllable& s = SYLLABLES[syllable_index(kana_code)];
     switch (s.kind) {
     case KIND_CONSONANT:

@@ -22,28 +22,42 @@ constexpr style_form STYLE_FORMS[] = {
 };
 static_assert(sizeof STYLE_FORMS / sizeof STYLE_FORMS[0] == STYLE_WIDE_CAPITAL + 1);
 
+// Letters are never LF, so they skip the text conversion.
 void write_letters(pending_romaji* p, int count) {
     const style_form& f = STYLE_FORMS[p->style];
-    text_stream* out = p->out;
+    const unsigned char first_add = p->run_started ? f.rest_add : f.first_add;
     const unsigned char* letters = p->romaji_buffer;
-    // Letters are never LF, so they skip the text conversion.
-    unsigned char* o = reserve_output(out, 2 * static_cast<std::size_t>(count));
-    int i = 0;
-    if (!p->run_started && count > 0) {
-        if (f.wide) *o++ = 0x82;
-        *o++ = static_cast<unsigned char>(letters[0] + f.first_add);
-        i = 1;
-    }
+    text_stream* out = p->out;
+    // Whole groups of sixteen are written; the room covers the excess.
+    unsigned char* o = reserve_output(out, 2 * static_cast<std::size_t>(count) + 32);
+#ifdef MORVEK_SIMD
+    const __m128i add = _mm_set1_epi8(static_cast<char>(f.rest_add));
     if (f.wide) {
-        for (; i < count; ++i) {
-            o[0] = 0x82;
-            o[1] = static_cast<unsigned char>(letters[i] + f.rest_add);
-            o += 2;
+        const __m128i lead = _mm_set1_epi8(static_cast<char>(0x82));
+        for (int i = 0; i < count; i += 16) {
+            __m128i v = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(letters + i)), add);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * i), _mm_unpacklo_epi8(lead, v));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * i + 16), _mm_unpackhi_epi8(lead, v));
         }
     } else {
-        for (; i < count; ++i) *o++ = static_cast<unsigned char>(letters[i] + f.rest_add);
+        for (int i = 0; i < count; i += 16) {
+            __m128i v = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(letters + i)), add);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), v);
+        }
     }
-    out->pos = o;
+#else
+    for (int i = 0; i < count; ++i) {
+        unsigned char x = static_cast<unsigned char>(letters[i] + f.rest_add);
+        if (f.wide) {
+            o[2 * i] = 0x82;
+            o[2 * i + 1] = x;
+        } else {
+            o[i] = x;
+        }
+    }
+#endif
+    if (count > 0) o[f.wide ? 1 : 0] = static_cast<unsigned char>(letters[0] + first_add);
+    out->pos = o + (f.wide ? 2 : 1) * count;
 }
 
 }  // namespace
@@ -59,5 +73,6 @@ void write_romaji_early(pending_romaji* p) {
 void write_romaji(pending_romaji* p) {
     write_letters(p, p->romaji_len);
     p->romaji_len = 0;
+    p->tail = 0;
     p->run_started = false;
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "platform/text_stream.h"
 
@@ -27,17 +26,22 @@ inline constexpr int ROMAJI_KEEP = 8;
 
 struct pending_romaji {
     std::int16_t romaji_len;
+    // The class of the ending of the pending letters, kept by apply_kana so
+    // that a kana needs no look at the letters: its row in the action table.
+    std::uint16_t tail;
     // The run's first letter has already been written by an early flush, so
     // the capitalised styles write none of the rest as a first letter.
     bool run_started;
     letter_style style;
     text_stream* out;
-    // Three spare bytes let every append copy four letters at once.
-    unsigned char romaji_buffer[ROMAJI_CAPACITY + 3];
+    // Spare bytes let an append copy four letters at once and a flush read
+    // sixteen.
+    unsigned char romaji_buffer[ROMAJI_CAPACITY + 16];
 };
 
-inline void start_romaji(pending_romaji* p, text_stream* out, letter_style style) {
+constexpr void start_romaji(pending_romaji* p, text_stream* out, letter_style style) {
     p->romaji_len = 0;
+    p->tail = 0;
     p->run_started = false;
     p->style = style;
     p->out = out;
@@ -48,32 +52,33 @@ void write_romaji_early(pending_romaji* p);
 // Writes the pending letters in the letter style and empties the buffer.
 void write_romaji(pending_romaji* p);
 
-inline void make_romaji_room(pending_romaji* p, int extra) {
+constexpr void make_romaji_room(pending_romaji* p, int extra) {
     if (p->romaji_len + extra > ROMAJI_CAPACITY) write_romaji_early(p);
 }
 
-inline bool romaji_empty(const pending_romaji* p) { return p->romaji_len == 0; }
+constexpr bool romaji_empty(const pending_romaji* p) { return p->romaji_len == 0; }
 
 // The letter k places from the end (k = 1 is the last), or 0 where that would
 // reach before the first pending letter.
-inline unsigned romaji_from_end(const pending_romaji* p, int k) {
+constexpr unsigned romaji_from_end(const pending_romaji* p, int k) {
     return p->romaji_len >= k ? p->romaji_buffer[p->romaji_len - k] : 0u;
 }
 
 // Appends n (1 to 4) letters; `letters` must have four readable bytes.
-inline void append_romaji(pending_romaji* p, const char* letters, int n) {
+constexpr void append_romaji(pending_romaji* p, const char* letters, int n) {
     make_romaji_room(p, n);
-    std::memcpy(p->romaji_buffer + p->romaji_len, letters, 4);
+    unsigned char* d = p->romaji_buffer + p->romaji_len;
+    for (int i = 0; i < 4; ++i) d[i] = static_cast<unsigned char>(letters[i]);
     p->romaji_len = static_cast<std::int16_t>(p->romaji_len + n);
 }
 
-inline void append_letter(pending_romaji* p, unsigned letter) {
+constexpr void append_letter(pending_romaji* p, unsigned letter) {
     make_romaji_room(p, 1);
     p->romaji_buffer[p->romaji_len++] = static_cast<unsigned char>(letter);
 }
 
 // Replaces the last n letters (n <= romaji_len) by the given m letters.
-inline void replace_romaji_tail(pending_romaji* p, int n, const char* letters, int m) {
+constexpr void replace_romaji_tail(pending_romaji* p, int n, const char* letters, int m) {
     if (m > n) make_romaji_room(p, m - n);
     p->romaji_len = static_cast<std::int16_t>(p->romaji_len - n);
     append_romaji(p, letters, m);

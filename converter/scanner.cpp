@@ -1,23 +1,127 @@
+#include <cstring>
+
 #include "converter/converter.h"
-#include "converter/kana_rules.h"
+#include "converter/kana_actions.h"
 
 namespace {
 
-// Katakana 0x8340 to 0x8393 onto hiragana 0x829F to 0x82F1 (the katakana row
-// skips the second byte 0x7F, hence two offsets), and 0x8394 to 0x8396, which
-// have no hiragana, as themselves. 0 for every other second byte.
-constexpr unsigned fold_katakana(unsigned t) {
-    if (t >= 0x40 && t <= 0x7E) return 0x8200 + t + 0x5F;
-    if (t >= 0x7F && t <= 0x93) return 0x8200 + t + 0x5E;
-    if (t >= 0x94 && t <= 0x96) return 0x8300 + t;
-    return 0;
+// What the first byte of a code is.
+enum byte_class : unsigned char {
+    BYTE_ASCII,    // 0x00 to 0x7F: one-byte code, often followed by more
+    BYTE_SINGLE,   // 0x80 and 0xA0 to 0xDF (half-width katakana): one-byte code
+    BYTE_LEAD,     // lead byte of a two-byte code that is never kana
+    BYTE_LEAD_81,  // may be the long-vowel mark
+    BYTE_LEAD_82,  // hiragana row
+    BYTE_LEAD_83,  // katakana row
+};
+
+constexpr byte_class class_of(unsigned b) {
+    if (b < 0x80) return BYTE_ASCII;
+    if (b == 0x80 || (b >= 0xA0 && b <= 0xDF)) return BYTE_SINGLE;
+    if (b == 0x81) return BYTE_LEAD_81;
+    if (b == 0x82) return BYTE_LEAD_82;
+    if (b == 0x83) return BYTE_LEAD_83;
+    return BYTE_LEAD;
 }
 
-static_assert(fold_katakana(0x40) == 0x829F && fold_katakana(0x7E) == 0x82DD);
-static_assert(fold_katakana(0x7F) == 0x82DD && fold_katakana(0x93) == 0x82F1);
-static_assert(fold_katakana(0x96) == 0x8396 && fold_katakana(0x97) == 0);
+// For each first byte its class; for each second byte after 0x82 (hiragana)
+// or 0x83 (katakana, folded onto the same hiragana; ヴ, ヵ and ヶ as
+// themselves) the syllable index + 1 of its kana, or 0 where it makes none.
+// The katakana row skips the second byte 0x7F, hence two offsets; 0x837F
+// itself folds like ミ.
+struct scan_tables {
+    byte_class first[256];
+    unsigned char hiragana[256];
+    unsigned char katakana[256];
+};
 
-inline bool lead_byte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || b >= 0xE0; }
+constexpr scan_tables build_tables() {
+    scan_tables t{};
+    for (unsigned b = 0; b < 256; ++b) {
+        t.first[b] = class_of(b);
+        if (b >= 0x9F && b <= 0xF1) t.hiragana[b] = static_cast<unsigned char>(syllable_index(0x8200 + b) + 1);
+        unsigned folded = 0;
+        if (b >= 0x40 && b <= 0x7E) folded = 0x8200 + b + 0x5F;
+        if (b >= 0x7F && b <= 0x93) folded = 0x8200 + b + 0x5E;
+        if (b >= 0x94 && b <= 0x96) folded = 0x8300 + b;
+        if (folded != 0) t.katakana[b] = static_cast<unsigned char>(syllable_index(folded) + 1);
+    }
+    return t;
+}
+
+constexpr scan_tables TABLES = build_tables();
+
+static_assert(TABLES.katakana[0x40] == TABLES.hiragana[0x9F]);  // ァ, ぁ
+static_assert(TABLES.katakana[0x7E] == TABLES.hiragana[0xDD]);  // ミ, み
+static_assert(TABLES.katakana[0x7F] == TABLES.hiragana[0xDD]);
+static_assert(TABLES.katakana[0x80] == TABLES.hiragana[0xDE]);  // ム, む
+static_assert(TABLES.katakana[0x93] == TABLES.hiragana[0xF1]);  // ン, ん
+static_assert(TABLES.katakana[0x96] == KANA_CODES && TABLES.katakana[0x97] == 0);
+static_assert(TABLES.hiragana[0x9E] == 0 && TABLES.hiragana[0xF2] == 0);
+
+// The pass's cursors, held in registers: unread input [ip, ie) and free
+// output [op, oe). They are handed back to the streams around every call
+// that uses the streams itself.
+struct cursors {
+    const unsigned char* ip;
+    const unsigned char* ie;
+    unsigned char* op;
+    unsigned char* oe;
+};
+
+// Room the loop keeps at op: enough for any one code (at most four bytes).
+// A flush of the pending romaji leaves room too.
+constexpr std::ptrdiff_t OUTPUT_SLACK = 64;
+
+inline void flush_pending(pending_romaji* p, text_stream* out, cursors& c) {
+    if (p->romaji_len == 0) return;
+    out->pos = c.op;
+    write_romaji(p);
+    c.op = out->pos;
+    c.oe = out->end;
+}
+
+// Applies the kana `index`, then every kana of the same script (lead byte
+// `lead`) and every long-vowel mark that directly follow it in the input
+// block. The run's length and tail stay in registers until it stops.
+inline void convert_kana_run(pending_romaji* p, text_stream* out, cursors& c,
+                             const unsigned char* kana_of_second, unsigned lead, unsigned index) {
+    const unsigned char* ip = c.ip;
+    const unsigned char* const ie = c.ie;
+    unsigned char* const letters = p->romaji_buffer;
+    int len = p->romaji_len;
+    unsigned tail = p->tail;
+    for (;;) {
+        if (len > ROMAJI_CAPACITY - 4) {
+            p->romaji_len = static_cast<std::int16_t>(len);
+            out->pos = c.op;
+            write_romaji_early(p);
+            c.op = out->pos;
+            c.oe = out->end;
+            len = p->romaji_len;
+        }
+        const kana_action& a = KANA_ACTIONS.at[tail + index];
+        std::memcpy(letters + len - a.remove, a.letters, 4);
+        len += a.add - a.remove;
+        tail = a.next;
+        for (;;) {
+            // A code split across blocks, or anything else, ends the loop.
+            if (ie - ip < 2) goto done;
+            const unsigned b0 = ip[0], b1 = ip[1];
+            if (b0 == lead && kana_of_second[b1] != 0) {
+                index = kana_of_second[b1] - 1u;
+                ip += 2;
+                break;
+            }
+            if (((b0 << 8) | b1) != LONG_VOWEL_MARK) goto done;
+            ip += 2;
+        }
+    }
+done:
+    p->romaji_len = static_cast<std::int16_t>(len);
+    p->tail = static_cast<std::uint16_t>(tail);
+    c.ip = ip;
+}
 
 }  // namespace
 
@@ -25,48 +129,67 @@ void convert_stream(text_stream* in, text_stream* out, letter_style style) {
     pending_romaji p;
     start_romaji(&p, out, style);
     kana_script script = SCRIPT_HIRAGANA;
+    cursors c{in->pos, in->end, out->pos, out->end};
     for (;;) {
-        int c = read_text_byte(in);
-        if (c == END_OF_INPUT) break;
-        unsigned b = static_cast<unsigned>(c);
-        if (!lead_byte(b)) {
-            flush_romaji(&p);
-            write_text_byte(out, b);
-            if (b < 0x80) copy_ascii_run(in, out);
+        // Two bytes at hand make every code whole; only the last byte of the
+        // input may stand alone, and then it is written as it is.
+        if (c.ie - c.ip < 2) {
+            in->pos = const_cast<unsigned char*>(c.ip);
+            bool whole = fill_input(in, 2);
+            c.ip = in->pos;
+            c.ie = in->end;
+            if (!whole) break;
+        }
+        if (c.oe - c.op < OUTPUT_SLACK) {
+            out->pos = c.op;
+            flush_output(out);
+            c.op = out->pos;
+            c.oe = out->end;
+        }
+        const unsigned b = c.ip[0];
+        const byte_class cls = TABLES.first[b];
+        if (cls == BYTE_ASCII) {
+            flush_pending(&p, out, c);
+            copy_ascii(c.ip, c.ie, c.op, c.oe);
             continue;
         }
-        int second = read_text_byte(in);
-        if (second == END_OF_INPUT) {
-            flush_romaji(&p);
-            write_text_byte(out, b);
-            break;
+        if (cls == BYTE_SINGLE) {
+            flush_pending(&p, out, c);
+            *c.op++ = static_cast<unsigned char>(b);
+            c.ip += 1;
+            continue;
         }
-        unsigned t = static_cast<unsigned>(second);
-        if (b == 0x82) {
+        const unsigned t = c.ip[1];
+        c.ip += 2;
+        if (cls == BYTE_LEAD_82) {
+            // Every code of the hiragana row sets the script, kana or not.
             if (script == SCRIPT_KATAKANA) {
-                flush_romaji(&p);
+                flush_pending(&p, out, c);
                 script = SCRIPT_HIRAGANA;
             }
-            if (t >= 0x9F && t <= 0xF1) {
-                apply_kana(&p, 0x8200 + t);
+            if (unsigned k = TABLES.hiragana[t]; k != 0) {
+                convert_kana_run(&p, out, c, TABLES.hiragana, 0x82, k - 1);
                 continue;
             }
-        } else if (b == 0x83 && t > 0x3F) {
+        } else if (cls == BYTE_LEAD_83 && t > 0x3F) {
             if (script == SCRIPT_HIRAGANA) {
-                flush_romaji(&p);
+                flush_pending(&p, out, c);
                 script = SCRIPT_KATAKANA;
             }
-            unsigned code = fold_katakana(t);
-            if (code != 0) {
-                apply_kana(&p, code);
+            if (unsigned k = TABLES.katakana[t]; k != 0) {
+                convert_kana_run(&p, out, c, TABLES.katakana, 0x83, k - 1);
                 continue;
             }
-        } else if (((b << 8) | t) == LONG_VOWEL_MARK) {
-            continue;  // the long-vowel mark: dropped, and the run goes on
+        } else if (cls == BYTE_LEAD_81 && ((b << 8) | t) == LONG_VOWEL_MARK) {
+            continue;  // dropped, and the run goes on
         }
-        flush_romaji(&p);
-        write_text_byte(out, b);
-        write_text_byte(out, t);
+        flush_pending(&p, out, c);
+        *c.op++ = static_cast<unsigned char>(b);
+        put_text_byte(c.op, t);
     }
-    flush_romaji(&p);
+    // End of input, perhaps after a lone last byte.
+    flush_pending(&p, out, c);
+    out->pos = c.op;
+    if (c.ip != c.ie) write_text_byte(out, *c.ip++);
+    in->pos = const_cast<unsigned char*>(c.ip);
 }

@@ -52,13 +52,13 @@ static_assert(sizeof SMALL_GROUPS / sizeof SMALL_GROUPS[0] == SMALL_Y + 1);
 static_assert(SMALL_GROUPS[SMALL_Y].first + SMALL_GROUPS[SMALL_Y].count ==
               sizeof SMALL_JOINS / sizeof SMALL_JOINS[0]);
 
-inline bool romaji_ends_in(const pending_romaji* p, const small_join& j) {
+constexpr bool romaji_ends_in(const pending_romaji* p, const small_join& j) {
     for (int k = 1; k <= j.len; ++k)
         if (romaji_from_end(p, k) != static_cast<unsigned char>(j.ending[j.len - k])) return false;
     return true;
 }
 
-inline void apply_small_kana(pending_romaji* p, const syllable& s) {
+constexpr void apply_small_kana(pending_romaji* p, const syllable& s) {
     if (!romaji_empty(p)) {
         const join_span span = SMALL_GROUPS[s.group];
         for (int i = span.first; i < span.first + span.count; ++i) {

@@ -7,10 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#if defined(__SSE2__) && !defined(MORVEK_NO_SIMD)
-#include <emmintrin.h>
-#define MORVEK_SSE2 1
-#endif
 
 namespace {
 
@@ -26,6 +22,7 @@ void reset_read(text_stream* s, stream_kind kind) {
     s->end = s->block;
     s->ended = false;
     s->failed = false;
+    s->cr_pending = false;
     s->fd = -1;
     s->mem_src = nullptr;
     s->mem_dst = nullptr;
@@ -153,35 +150,95 @@ void close_all_streams() {
     if (std_err.kind != STREAM_CLOSED) flush_output(&std_err);
 }
 
-bool refill_input(text_stream* s) {
-    if (s->ended) return false;
+namespace {
+
+// The first CR or Ctrl-Z in [p, e), or e.
+unsigned char* find_cr_or_sub(unsigned char* p, unsigned char* e) {
+#ifdef MORVEK_SIMD
+    const __m128i cr = _mm_set1_epi8(0x0D);
+    const __m128i sub = _mm_set1_epi8(0x1A);
+    for (; e - p >= 16; p += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, sub))));
+        if (mask != 0) return p + __builtin_ctz(mask);
+    }
+#endif
+    for (; p < e; ++p)
+        if (*p == 0x0D || *p == 0x1A) return p;
+    return e;
+}
+
+// Turns the raw bytes [p, e) into delivered bytes in place and returns
+// their end: a CR is dropped and the byte after it kept unchecked (across
+// blocks too), and a Ctrl-Z ends the input.
+unsigned char* deliver(text_stream* s, unsigned char* p, unsigned char* e) {
+    unsigned char* w = p;
+    if (s->cr_pending && p < e) {
+        s->cr_pending = false;
+        ++p;
+        ++w;
+    }
+    for (;;) {
+        unsigned char* special = find_cr_or_sub(p, e);
+        if (w != p) std::memmove(w, p, static_cast<std::size_t>(special - p));
+        w += special - p;
+        p = special;
+        if (p == e) return w;
+        if (*p == 0x1A) {
+            s->ended = true;
+            return w;
+        }
+        ++p;  // the CR
+        if (p == e) {
+            s->cr_pending = true;
+            return w;
+        }
+        *w++ = *p++;
+    }
+}
+
+// Reads raw bytes into [s->end, block end); false at end of input.
+bool read_raw_block(text_stream* s) {
+    std::size_t room = static_cast<std::size_t>(s->block + STREAM_BLOCK - s->end);
     if (s->kind == STREAM_MEMORY_READ) {
         std::uint64_t left = s->mem_len - s->mem_done;
         std::size_t want = (s->mem_done == 0 && s->first_chunk != 0) ? s->first_chunk : s->chunk;
-        if (want == 0 || want > STREAM_BLOCK) want = STREAM_BLOCK;
+        if (want == 0 || want > room) want = room;
         if (left < want) want = static_cast<std::size_t>(left);
-        if (want == 0) {
-            s->ended = true;
-            return false;
-        }
-        std::memcpy(s->block, s->mem_src + s->mem_done, want);
+        if (want == 0) return false;
+        std::memcpy(s->end, s->mem_src + s->mem_done, want);
         s->mem_done += want;
-        s->pos = s->block;
-        s->end = s->block + want;
+        s->end = deliver(s, s->end, s->end + want);
         return true;
     }
     for (;;) {
-        ssize_t n = ::read(s->fd, s->block, STREAM_BLOCK);
+        ssize_t n = ::read(s->fd, s->end, room);
         if (n > 0) {
-            s->pos = s->block;
-            s->end = s->block + n;
+            s->end = deliver(s, s->end, s->end + n);
             return true;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) s->failed = true;
-        s->ended = true;
         return false;
     }
+}
+
+}  // namespace
+
+bool fill_input(text_stream* s, std::size_t need) {
+    std::size_t kept = static_cast<std::size_t>(s->end - s->pos);
+    if (kept >= need) return true;
+    std::memmove(s->block, s->pos, kept);
+    s->pos = s->block;
+    s->end = s->block + kept;
+    while (static_cast<std::size_t>(s->end - s->pos) < need) {
+        if (s->ended || !read_raw_block(s)) {
+            s->ended = true;
+            return false;
+        }
+    }
+    return true;
 }
 
 void flush_output(text_stream* s) {
@@ -202,63 +259,6 @@ void flush_output(text_stream* s) {
     }
     s->pos = s->block;
     s->end = s->block + STREAM_BLOCK;
-}
-
-namespace {
-
-inline bool needs_look(unsigned c) { return c >= 0x80 || c == 0x0A || c == 0x0D || c == 0x1A; }
-
-}  // namespace
-
-void copy_ascii_run(text_stream* in, text_stream* out) {
-    unsigned char* p = in->pos;
-    unsigned char* const e = in->end;
-    while (p < e) {
-        if (out->end - out->pos < 64) flush_output(out);
-        unsigned char* o = out->pos;
-        unsigned char* const oe = out->end;
-#ifdef MORVEK_SSE2
-        const __m128i lf = _mm_set1_epi8(0x0A);
-        const __m128i cr = _mm_set1_epi8(0x0D);
-        const __m128i sub = _mm_set1_epi8(0x1A);
-        while (e - p >= 16 && oe - o >= 32) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            __m128i hit = _mm_or_si128(
-                v, _mm_or_si128(_mm_cmpeq_epi8(v, lf),
-                                _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, sub))));
-            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
-            if (mask == 0) {
-                p += 16;
-                o += 16;
-                continue;
-            }
-            unsigned i = static_cast<unsigned>(__builtin_ctz(mask));
-            p += i;
-            o += i;
-            if (*p != 0x0A) goto done;
-            o[0] = 0x0D;
-            o[1] = 0x0A;
-            o += 2;
-            ++p;
-        }
-#endif
-        while (p < e && oe - o >= 2) {
-            unsigned c = *p;
-            if (needs_look(c)) {
-                if (c != 0x0A) goto done;
-                *o++ = 0x0D;
-            }
-            *o++ = static_cast<unsigned char>(c);
-            ++p;
-        }
-        out->pos = o;
-        continue;
-    done:
-        out->pos = o;
-        break;
-    }
-    in->pos = p;
 }
 
 void write_text(text_stream* s, const char* text) {

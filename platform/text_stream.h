@@ -2,12 +2,21 @@
 //
 // Reading drops a CR and delivers the byte after it unchecked, ends the input
 // at the first other Ctrl-Z (0x1A), and treats a read error as end of input
-// (remembering it, so that closing the stream fails). Writing turns every LF
-// into CR LF; a failed write anywhere makes closing the stream fail.
+// (remembering it, so that closing the stream fails). The conversion is done
+// on each block as it is read, so the unread bytes in [pos, end) are already
+// the delivered ones. Writing turns every LF into CR LF; a failed write
+// anywhere makes closing the stream fail.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+// The SIMD paths have scalar twins that give the same bytes; defining
+// MORVEK_SCALAR builds those instead (the sanitizer build tests them).
+#if defined(__SSE2__) && !defined(MORVEK_SCALAR)
+#define MORVEK_SIMD 1
+#include <emmintrin.h>
+#endif
 
 inline constexpr std::size_t STREAM_BLOCK = 128 * 1024;
 inline constexpr int END_OF_INPUT = -1;
@@ -25,8 +34,9 @@ struct text_stream {
     unsigned char* pos;
     unsigned char* end;
     stream_kind kind;
-    bool ended;   // end of input, Ctrl-Z or read error seen: no more refills
-    bool failed;  // a read or write error happened
+    bool ended;       // end of input, Ctrl-Z or read error seen: no more refills
+    bool failed;      // a read or write error happened
+    bool cr_pending;  // a block ended in CR: the next byte is delivered unchecked
     int fd;
     // Memory source or sink (tests, fuzzing, benchmarks). A null sink only counts.
     const unsigned char* mem_src;
@@ -63,26 +73,16 @@ void open_memory_write(text_stream* s, unsigned char* dst, std::uint64_t cap);
 // Bytes stored (or counted) so far by a memory output, once it is flushed.
 std::uint64_t memory_written(const text_stream* s);
 
-// Out-of-line slow paths of the inline byte functions.
-bool refill_input(text_stream* s);
-void flush_output(text_stream* s);
+// Makes at least `need` (at most 16) delivered bytes available in
+// [pos, end), keeping the unread ones; false when the input ends first.
+bool fill_input(text_stream* s, std::size_t need);
 
-inline int read_raw(text_stream* s) {
-    if (s->pos == s->end && !refill_input(s)) return END_OF_INPUT;
+inline int read_text_byte(text_stream* s) {
+    if (s->pos == s->end && !fill_input(s, 1)) return END_OF_INPUT;
     return *s->pos++;
 }
 
-inline int read_text_byte(text_stream* s) {
-    if (s->pos == s->end && !refill_input(s)) return END_OF_INPUT;
-    unsigned c = *s->pos++;
-    if (c == 0x0D) return read_raw(s);
-    if (c == 0x1A) {
-        s->ended = true;
-        s->pos = s->end;
-        return END_OF_INPUT;
-    }
-    return static_cast<int>(c);
-}
+void flush_output(text_stream* s);
 
 inline void write_raw(text_stream* s, unsigned c) {
     if (s->pos == s->end) flush_output(s);
@@ -100,11 +100,42 @@ inline unsigned char* reserve_output(text_stream* s, std::size_t n) {
     return s->pos;
 }
 
-// Copies the 7-bit bytes that follow in the input and that neither
-// conversion touches (anything below 0x80 but CR, LF and Ctrl-Z), plus the
-// LFs among them as CR LF, straight from the input block to the output.
-// Stops at the first byte that needs a look, or at the end of the block.
-void copy_ascii_run(text_stream* in, text_stream* out);
+// Bulk transfer for the converter, on cursors it holds in registers: input
+// bytes from ip (before ie), output from op (before oe).
+
+// Writes one byte at op, an LF as CR LF; needs two bytes of room.
+inline void put_text_byte(unsigned char*& op, unsigned c) {
+    if (c == 0x0A) *op++ = 0x0D;
+    *op++ = static_cast<unsigned char>(c);
+}
+
+// Copies the 7-bit bytes from ip (each LF as CR LF) until a byte of 0x80 or
+// more, the end of the input block, or fewer than 32 bytes of output room.
+inline void copy_ascii(const unsigned char*& ip, const unsigned char* ie, unsigned char*& op,
+                       const unsigned char* oe) {
+#ifdef MORVEK_SIMD
+    const __m128i lf = _mm_set1_epi8(0x0A);
+    while (ie - ip >= 16 && oe - op >= 32) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ip));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(op), v);
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, lf))));
+        if (mask == 0) {
+            ip += 16;
+            op += 16;
+            continue;
+        }
+        unsigned i = static_cast<unsigned>(__builtin_ctz(mask));
+        ip += i;
+        op += i;
+        if (*ip != 0x0A) return;
+        op[0] = 0x0D;
+        op[1] = 0x0A;
+        op += 2;
+        ++ip;
+    }
+#endif
+    while (ip < ie && oe - op >= 32 && *ip < 0x80) put_text_byte(op, *ip++);
+}
 
 // Writes `text` as it stands; writes `format` with each "%s" replaced by
 // `arg` ("%%" is a percent sign). Both go through the text conversion.

@@ -293,6 +293,23 @@ TEST(Styles, EachStyleWritesTheSameLetters) {
     for (const styled_conversion& c : cases) check(sjis(c.in), sjis(c.want), c.style);
 }
 
+// Far more output than one block, so that flushes of the pending romaji and
+// copied codes fall on every position of the output block's end.
+TEST(Styles, ManyRunsAcrossOutputBlocks) {
+    constexpr letter_style styles[] = {STYLE_UPPER, STYLE_CAPITAL, STYLE_WIDE_CAPITAL};
+    for (letter_style style : styles) {
+        const std::string unit_in = sjis("きゃく。") + "\x82";
+        const std::string unit_want = styled("KYAKU", style) + sjis("。") + "\x82\r\n";
+        std::string in, want;
+        for (int i = 0; i < 40000; ++i) {
+            in += unit_in.substr(0, unit_in.size() - (i % 3 == 0)) + (i % 3 == 0 ? "a" : "\n");
+            want += i % 3 == 0 ? styled("KYAKU", style) + sjis("。") + "a" : unit_want;
+        }
+        ASSERT_EQ(convert(in, style), want) << "style " << style;
+        ASSERT_EQ(convert(in, style, 0, 4099), want) << "style " << style << ", odd refills";
+    }
+}
+
 TEST(TextConversion, LineEndsAndCtrlZ) {
     // No repetition here: a CR or Ctrl-Z changes what follows it.
     check_raw({

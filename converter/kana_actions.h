@@ -1,0 +1,133 @@
+// apply_kana: one kana code applied to the pending romaji with one table
+// look-up. The table is derived at compile time from the rules themselves
+// (apply_kana_rules), run on each class of ending the rules can tell apart.
+#pragma once
+
+#include <cstring>
+
+#include "converter/kana_rules.h"
+#include "converter/romaji.h"
+#include "converter/syllables.h"
+
+// Every condition of the rules is a test of one of these endings, and no
+// rule rewrites letters before the ending, so the class of the pending
+// ending decides what any kana does to it.
+enum tail_class : std::uint8_t {
+    TAIL_EMPTY,
+    TAIL_A,
+    TAIL_I,
+    TAIL_U,
+    TAIL_E,
+    TAIL_O,
+    TAIL_N,  // and any other letter that is no vowel
+    TAIL_XTSU,
+    TAIL_SHI,
+    TAIL_CHI,
+    TAIL_FU,
+    TAIL_VU,
+    TAIL_DO,
+    TAIL_TO,
+    TAIL_JI,
+    TAIL_KI,
+    TAIL_NI,
+    TAIL_HI,
+    TAIL_MI,
+    TAIL_RI,
+    TAIL_GI,
+    TAIL_BI,
+    TAIL_PI,
+    TAIL_CLASSES,
+};
+
+// The letters that make each class, longest first where one ends another
+// (SHI before HI).
+inline constexpr const char* TAIL_ENDINGS[TAIL_CLASSES] = {
+    "",   "A",  "I",  "U",  "E",  "O",  "N",  "XTSU", "SHI", "CHI", "FU", "VU",
+    "DO", "TO", "JI", "KI", "NI", "HI", "MI", "RI",   "GI",  "BI",  "PI",
+};
+
+constexpr int ending_length(const char* e) {
+    int n = 0;
+    while (e[n] != '\0') ++n;
+    return n;
+}
+
+constexpr tail_class classify_tail(const unsigned char* letters, int len) {
+    if (len == 0) return TAIL_EMPTY;
+    for (int c = TAIL_XTSU; c < TAIL_CLASSES; ++c) {
+        const char* e = TAIL_ENDINGS[c];
+        int n = ending_length(e);
+        if (n > len) continue;
+        bool match = true;
+        for (int i = 0; i < n; ++i) match = match && letters[len - n + i] == static_cast<unsigned char>(e[i]);
+        if (match) return static_cast<tail_class>(c);
+    }
+    for (int c = TAIL_A; c <= TAIL_O; ++c)
+        if (letters[len - 1] == static_cast<unsigned char>(TAIL_ENDINGS[c][0])) return static_cast<tail_class>(c);
+    return TAIL_N;
+}
+
+// Remove the last `remove` letters, append the first `add` of `letters`.
+struct kana_action {
+    std::uint8_t remove;
+    std::uint8_t add;
+    // The row of the tail class afterwards (class times KANA_CODES), so that
+    // the next look-up needs no multiplication.
+    std::uint16_t next;
+    char letters[4];
+};
+static_assert(sizeof(kana_action) == 8);
+
+struct kana_action_table {
+    kana_action at[TAIL_CLASSES * KANA_CODES];
+    bool within_four;  // no action removes or adds more than four letters
+};
+
+constexpr unsigned kana_code_of_index(int index) {
+    return index < 83 ? FIRST_HIRAGANA + index : FIRST_KATAKANA_ONLY + (index - 83);
+}
+
+// What the rules make of the ending of each class: the letters that they
+// keep, remove and add, and the class of the result. The tests check each
+// action against the rules after every ending that belongs to the class.
+constexpr kana_action_table build_kana_actions() {
+    kana_action_table t{};
+    t.within_four = true;
+    for (int c = 0; c < TAIL_CLASSES; ++c) {
+        const char* ending = TAIL_ENDINGS[c];
+        const int n = ending_length(ending);
+        for (int k = 0; k < KANA_CODES; ++k) {
+            pending_romaji p;  // only the letters in use are ever read
+            p.romaji_len = static_cast<std::int16_t>(n);
+            for (int i = 0; i < n; ++i) p.romaji_buffer[i] = static_cast<unsigned char>(ending[i]);
+            apply_kana_rules(&p, kana_code_of_index(k));
+            int keep = 0;
+            while (keep < n && keep < p.romaji_len && p.romaji_buffer[keep] == static_cast<unsigned char>(ending[keep]))
+                ++keep;
+            kana_action& a = t.at[c * KANA_CODES + k];
+            a.remove = static_cast<std::uint8_t>(n - keep);
+            a.add = static_cast<std::uint8_t>(p.romaji_len - keep);
+            if (a.remove > 4 || a.add > 4) {
+                t.within_four = false;
+                continue;
+            }
+            for (int i = 0; i < a.add; ++i) a.letters[i] = static_cast<char>(p.romaji_buffer[keep + i]);
+            a.next = static_cast<std::uint16_t>(classify_tail(p.romaji_buffer, p.romaji_len) * KANA_CODES);
+        }
+    }
+    return t;
+}
+
+inline constexpr kana_action_table KANA_ACTIONS = build_kana_actions();
+static_assert(KANA_ACTIONS.within_four);
+
+// The kana with index `index` (syllable_index of its code).
+inline void apply_kana_at(pending_romaji* p, int index) {
+    const kana_action& a = KANA_ACTIONS.at[p->tail + index];
+    make_romaji_room(p, 4);
+    std::memcpy(p->romaji_buffer + p->romaji_len - a.remove, a.letters, 4);
+    p->romaji_len = static_cast<std::int16_t>(p->romaji_len - a.remove + a.add);
+    p->tail = a.next;
+}
+
+inline void apply_kana(pending_romaji* p, unsigned kana_code) { apply_kana_at(p, syllable_index(kana_code)); }
