@@ -46,11 +46,44 @@ void put_kana_run(std::string& s, rng& r, unsigned length) {
     for (unsigned i = 0; i < length; ++i) put_kana(s, r, katakana);
 }
 
+void put_ascii_word(std::string& s, rng& r);
+
 void put_ascii_word(std::string& s, rng& r) {
     unsigned n = 1 + r.below(9);
     for (unsigned i = 0; i < n; ++i) s += static_cast<char>('a' + r.below(26));
     static constexpr char after[] = "    ,.;:()'";
     s += after[r.below(sizeof after - 1)];
+}
+
+void put_kanji(std::string& s, rng& r, unsigned n) {
+    for (unsigned i = 0; i < n; ++i) put_code(s, (0x88 + r.below(0x10)) << 8 | (0x9F + r.below(0x5E)));
+}
+
+// A sentence of mixed text: phrases of kanji with a hiragana ending, now and
+// then a katakana word, with ASCII phrases in between, and a punctuation
+// mark. By bytes about a third kana, a sixth kanji and punctuation, and half
+// ASCII; the kana runs are 2 to 10 long.
+void put_sentence(std::string& s, rng& r) {
+    unsigned phrases = 3 + r.below(6);
+    for (unsigned i = 0; i < phrases; ++i) {
+        if (r.below(2) == 0) {
+            s += ' ';
+            unsigned words = 2 + r.below(6);
+            for (unsigned w = 0; w < words; ++w) put_ascii_word(s, r);
+        }
+        if (r.below(5) == 0) {
+            for (unsigned k = 2 + r.below(9); k > 0; --k) put_kana(s, r, true);
+            continue;
+        }
+        put_kanji(s, r, 1 + r.below(4));
+        for (unsigned k = 2 + r.below(7); k > 0; --k) put_kana(s, r, false);
+        if (r.below(3) == 0) {
+            unsigned words = 1 + r.below(4);
+            for (unsigned w = 0; w < words; ++w) put_ascii_word(s, r);
+        }
+    }
+    static constexpr unsigned punct[] = {0x8141, 0x8142, 0x8142, 0x8149, 0x8148};
+    put_code(s, punct[r.below(5)]);
 }
 
 }  // namespace
@@ -85,23 +118,9 @@ std::string make_corpus(corpus_kind kind, std::size_t bytes, std::uint32_t seed)
         case CORPUS_ASCII:
             put_ascii_word(s, r);
             break;
-        case CORPUS_JAPANESE: {
-            // By bytes: about a third kana, a sixth kanji and punctuation,
-            // half ASCII.
-            unsigned pick = r.below(100);
-            if (pick < 28) {
-                put_kana_run(s, r, 2 + r.below(9));
-            } else if (pick < 40) {
-                unsigned n = 1 + r.below(3);
-                for (unsigned i = 0; i < n; ++i) put_code(s, 0x889F + r.below(0x9872 - 0x889F) / 0x100 * 0x100 + r.below(0x5E));
-            } else if (pick < 46) {
-                static constexpr unsigned punct[] = {0x8141, 0x8142, 0x8175, 0x8176, 0x8149, 0x8148};
-                put_code(s, punct[r.below(6)]);
-            } else {
-                put_ascii_word(s, r);
-            }
+        case CORPUS_JAPANESE:
+            put_sentence(s, r);
             break;
-        }
         case CORPUS_KANA:
             put_kana_run(s, r, 2 + r.below(30));
             break;

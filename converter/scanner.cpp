@@ -83,42 +83,50 @@ inline void flush_pending(pending_romaji* p, text_stream* out, cursors& c) {
 
 // Applies the kana `index`, then every kana of the same script (lead byte
 // `lead`) and every long-vowel mark that directly follow it in the input
-// block. The run's length and tail stay in registers until it stops.
+// block. The run's end and tail stay in registers until it stops. A run that
+// stops before the end of the block has ended: any other code, a kana of the
+// other script or a non-kana code of either row ends it, so it is written
+// at once.
 inline void convert_kana_run(pending_romaji* p, text_stream* out, cursors& c,
                              const unsigned char* kana_of_second, unsigned lead, unsigned index) {
+    unsigned char* const full = p->romaji_buffer + (ROMAJI_CAPACITY - 4);
+    const unsigned char* const last = c.ie - 1;  // ip < last: two bytes at hand
     const unsigned char* ip = c.ip;
-    const unsigned char* const ie = c.ie;
-    unsigned char* const letters = p->romaji_buffer;
-    int len = p->romaji_len;
+    unsigned char* w = p->romaji_buffer + p->romaji_len;
     unsigned tail = p->tail;
     for (;;) {
-        if (len > ROMAJI_CAPACITY - 4) {
-            p->romaji_len = static_cast<std::int16_t>(len);
+        if (w > full) {
+            p->romaji_len = static_cast<std::int16_t>(w - p->romaji_buffer);
             out->pos = c.op;
             write_romaji_early(p);
             c.op = out->pos;
             c.oe = out->end;
-            len = p->romaji_len;
+            w = p->romaji_buffer + p->romaji_len;
         }
         const kana_action& a = KANA_ACTIONS.at[tail + index];
-        std::memcpy(letters + len - a.remove, a.letters, 4);
-        len += a.add - a.remove;
+        w -= a.remove;
+        std::memcpy(w, a.letters, 4);
+        w += a.add;
         tail = a.next;
         for (;;) {
-            // A code split across blocks, or anything else, ends the loop.
-            if (ie - ip < 2) goto done;
+            if (ip >= last) goto done;
             const unsigned b0 = ip[0], b1 = ip[1];
-            if (b0 == lead && kana_of_second[b1] != 0) {
-                index = kana_of_second[b1] - 1u;
-                ip += 2;
+            const unsigned k = kana_of_second[b1];
+            ip += 2;
+            if (b0 == lead && k != 0) {
+                index = k - 1;
                 break;
             }
-            if (((b0 << 8) | b1) != LONG_VOWEL_MARK) goto done;
-            ip += 2;
+            if (((b0 << 8) | b1) != LONG_VOWEL_MARK) {
+                c.ip = ip - 2;
+                p->romaji_len = static_cast<std::int16_t>(w - p->romaji_buffer);
+                flush_pending(p, out, c);
+                return;
+            }
         }
     }
 done:
-    p->romaji_len = static_cast<std::int16_t>(len);
+    p->romaji_len = static_cast<std::int16_t>(w - p->romaji_buffer);
     p->tail = static_cast<std::uint16_t>(tail);
     c.ip = ip;
 }
@@ -147,21 +155,32 @@ void convert_stream(text_stream* in, text_stream* out, letter_style style) {
             c.oe = out->end;
         }
         const unsigned b = c.ip[0];
-        const byte_class cls = TABLES.first[b];
-        if (cls == BYTE_ASCII) {
+        const unsigned t = c.ip[1];
+        switch (TABLES.first[b]) {
+        case BYTE_ASCII:
             flush_pending(&p, out, c);
             copy_ascii(c.ip, c.ie, c.op, c.oe);
             continue;
-        }
-        if (cls == BYTE_SINGLE) {
+        case BYTE_SINGLE:
             flush_pending(&p, out, c);
             *c.op++ = static_cast<unsigned char>(b);
             c.ip += 1;
             continue;
-        }
-        const unsigned t = c.ip[1];
-        c.ip += 2;
-        if (cls == BYTE_LEAD_82) {
+        case BYTE_LEAD:
+            // Kanji and other codes that are never kana come in groups.
+            flush_pending(&p, out, c);
+            do {
+                *c.op++ = c.ip[0];
+                put_text_byte(c.op, c.ip[1]);
+                c.ip += 2;
+            } while (c.ie - c.ip >= 2 && c.oe - c.op >= 4 && TABLES.first[c.ip[0]] == BYTE_LEAD);
+            continue;
+        case BYTE_LEAD_81:
+            c.ip += 2;
+            if (((b << 8) | t) == LONG_VOWEL_MARK) continue;  // dropped; the run goes on
+            break;
+        case BYTE_LEAD_82:
+            c.ip += 2;
             // Every code of the hiragana row sets the script, kana or not.
             if (script == SCRIPT_KATAKANA) {
                 flush_pending(&p, out, c);
@@ -171,7 +190,10 @@ void convert_stream(text_stream* in, text_stream* out, letter_style style) {
                 convert_kana_run(&p, out, c, TABLES.hiragana, 0x82, k - 1);
                 continue;
             }
-        } else if (cls == BYTE_LEAD_83 && t > 0x3F) {
+            break;
+        case BYTE_LEAD_83:
+            c.ip += 2;
+            if (t <= 0x3F) break;
             if (script == SCRIPT_HIRAGANA) {
                 flush_pending(&p, out, c);
                 script = SCRIPT_KATAKANA;
@@ -180,9 +202,9 @@ void convert_stream(text_stream* in, text_stream* out, letter_style style) {
                 convert_kana_run(&p, out, c, TABLES.katakana, 0x83, k - 1);
                 continue;
             }
-        } else if (cls == BYTE_LEAD_81 && ((b << 8) | t) == LONG_VOWEL_MARK) {
-            continue;  // dropped, and the run goes on
+            break;
         }
+        // Any other two-byte code is copied as it was read.
         flush_pending(&p, out, c);
         *c.op++ = static_cast<unsigned char>(b);
         put_text_byte(c.op, t);

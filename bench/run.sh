@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Times morvek against `cat IN > OUT` (and kakasi, when it is installed) on
+# generated corpora, and prints MB/s, the ratio to cat and peak memory.
+#
+#   bench/run.sh [MEGABYTES]      (default 100; RUNS=5, SCRATCH=a folder)
+#
+# Everything it writes goes into the scratch folder, which it leaves behind
+# for a look (a new one under /tmp unless SCRATCH is set).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+size=${1:-100}
+runs=${RUNS:-5}
+scratch=${SCRATCH:-$(mktemp -d /tmp/morvek-bench.XXXXXX)}
+mkdir -p "$scratch"
+for tool in hyperfine python3 /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "bench: $tool is missing (apt-get install hyperfine python3 time)" >&2; exit 1; }
+done
+
+build=$scratch/build
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVEK_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target morvek make_corpus >/dev/null
+morvek=$build/morvek
+
+# One kana run of half the size stands for "a very long run without a break".
+run_size=$(python3 -c "print($size / 2)")
+"$build/bench/make_corpus" ascii "$size" "$scratch/ascii.txt"
+"$build/bench/make_corpus" japanese "$size" "$scratch/japanese.txt"
+"$build/bench/make_corpus" kana "$size" "$scratch/kana.txt"
+"$build/bench/make_corpus" kana-run "$run_size" "$scratch/kana-run.txt"
+
+have_kakasi=no
+command -v kakasi >/dev/null && have_kakasi=yes
+
+for corpus in ascii japanese kana kana-run; do
+  in=$scratch/$corpus.txt
+  commands=(-n cat "cat '$in' > '$scratch/out-cat'" -n morvek "'$morvek' '$in' '$scratch/out-morvek' > /dev/null")
+  if [ "$corpus" = japanese ] && [ "$have_kakasi" = yes ]; then
+    commands+=(-n kakasi "kakasi -Ha -Ka -i sjis -o sjis < '$in' > '$scratch/out-kakasi'")
+  fi
+  hyperfine --style none --warmup 1 --runs "$runs" --export-json "$scratch/$corpus.json" "${commands[@]}" >/dev/null
+  /usr/bin/time -f %M -o "$scratch/$corpus.mem" "$morvek" "$in" "$scratch/out-morvek" >/dev/null
+done
+
+python3 - "$scratch" <<'PY'
+import json, os, sys
+scratch = sys.argv[1]
+print(f"{'corpus':10} {'MB':>7} {'morvek MB/s':>12} {'cat MB/s':>9} {'ratio to cat':>13} {'peak memory':>12} {'kakasi / morvek':>16}")
+for corpus in ["ascii", "japanese", "kana", "kana-run"]:
+    results = {r["command"]: r for r in json.load(open(f"{scratch}/{corpus}.json"))["results"]}
+    mb = os.path.getsize(f"{scratch}/{corpus}.txt") / 1e6
+    morvek = results["morvek"]["median"]
+    cat = results["cat"]["median"]
+    peak = int(open(f"{scratch}/{corpus}.mem").read().split()[-1]) / 1024
+    kakasi = f"{results['kakasi']['median'] / morvek:.0f}x" if "kakasi" in results else "-"
+    print(f"{corpus:10} {mb:7.1f} {mb / morvek:12.0f} {mb / cat:9.0f} {morvek / cat:13.2f} {peak:10.1f} MB {kakasi:>16}")
+PY
+echo "(medians of $runs runs; files in $scratch)"
