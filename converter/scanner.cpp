@@ -31,6 +31,9 @@ constexpr byte_class class_of(unsigned b) {
 // itself folds like ミ.
 struct scan_tables {
     byte_class first[256];
+    // The length of a code that is copied as it is, or 0 for LF and the rows
+    // 0x81 to 0x83.
+    unsigned char plain[256];
     unsigned char hiragana[256];
     unsigned char katakana[256];
 };
@@ -39,6 +42,8 @@ constexpr scan_tables build_tables() {
     scan_tables t{};
     for (unsigned b = 0; b < 256; ++b) {
         t.first[b] = class_of(b);
+        t.plain[b] = (t.first[b] == BYTE_ASCII || t.first[b] == BYTE_SINGLE) ? 1 : t.first[b] == BYTE_LEAD ? 2 : 0;
+        if (b == 0x0A) t.plain[b] = 0;
         if (b >= 0x9F && b <= 0xF1) t.hiragana[b] = static_cast<unsigned char>(syllable_index(0x8200 + b) + 1);
         unsigned folded = 0;
         if (b >= 0x40 && b <= 0x7E) folded = 0x8200 + b + 0x5F;
@@ -75,6 +80,11 @@ constexpr std::ptrdiff_t OUTPUT_SLACK = 64;
 
 inline void flush_pending(pending_romaji* p, text_stream* out, cursors& c) {
     if (p->romaji_len == 0) return;
+    if (c.oe - c.op >= 2 * p->romaji_len + 32 + OUTPUT_SLACK) {
+        c.op = put_letters(p, p->romaji_len, c.op);
+        empty_romaji(p);
+        return;
+    }
     out->pos = c.op;
     write_romaji(p);
     c.op = out->pos;
@@ -158,22 +168,26 @@ void convert_stream(text_stream* in, text_stream* out, letter_style style) {
         const unsigned t = c.ip[1];
         switch (TABLES.first[b]) {
         case BYTE_ASCII:
-            flush_pending(&p, out, c);
-            copy_ascii(c.ip, c.ie, c.op, c.oe);
-            continue;
         case BYTE_SINGLE:
-            flush_pending(&p, out, c);
-            *c.op++ = static_cast<unsigned char>(b);
-            c.ip += 1;
-            continue;
         case BYTE_LEAD:
-            // Kanji and other codes that are never kana come in groups.
+            // Everything that is copied as it is, in one loop whatever its
+            // kind, so that mixed text does not branch on each change.
             flush_pending(&p, out, c);
-            do {
-                *c.op++ = c.ip[0];
-                put_text_byte(c.op, c.ip[1]);
-                c.ip += 2;
-            } while (c.ie - c.ip >= 2 && c.oe - c.op >= 4 && TABLES.first[c.ip[0]] == BYTE_LEAD);
+            if (b < 0x80) copy_ascii(c.ip, c.ie, c.op, c.oe);
+            while (c.ie - c.ip >= 2 && c.oe - c.op >= 4) {
+                const unsigned x = c.ip[0];
+                const unsigned n = TABLES.plain[x];
+                if (n == 0) break;
+                c.op[0] = static_cast<unsigned char>(x);
+                c.op[1] = c.ip[1];
+                if (n == 2 && c.ip[1] == 0x0A) {
+                    c.op[1] = 0x0D;
+                    c.op[2] = 0x0A;
+                    ++c.op;
+                }
+                c.ip += n;
+                c.op += n;
+            }
             continue;
         case BYTE_LEAD_81:
             c.ip += 2;

@@ -18,7 +18,7 @@
 #include <emmintrin.h>
 #endif
 
-inline constexpr std::size_t STREAM_BLOCK = 128 * 1024;
+inline constexpr std::size_t STREAM_BLOCK = 512 * 1024;
 inline constexpr int END_OF_INPUT = -1;
 
 enum stream_kind : std::uint8_t {

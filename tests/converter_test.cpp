@@ -86,6 +86,7 @@ TEST(Scanner, FramingFollowsTheFirstByte) {
         {"\x82\x82\xa0", "\x82\x82\xa0"},
         // whatever follows a lead byte is its second byte, even LF
         {"\x82\x0a", "\x82\x0d\x0a"},
+        {"\x88\x0a\x88\x0a" "a\xe0\x0a", "\x88\x0d\x0a\x88\x0d\x0a" "a\xe0\x0d\x0a"},
         // 0xE0 to 0xFF lead two-byte codes too: 0xA9 here is no kana byte
         {"\xe0\x82\xa9", "\xe0\x82\xa9"},
         {"\x81\x82\xa9", "\x81\x82\xa9"},
