@@ -1,8 +1,36 @@
 #!/usr/bin/env bash
-# The whole test suite: the normal build and its tests.
+# The whole test suite: the normal build and its tests; the same tests built
+# with AddressSanitizer and UBSan, once with the SIMD paths and once with their
+# scalar twins; the fuzzer for a bounded time; the benchmark script on a small
+# corpus. The 5 GiB test is left out here: ctest --test-dir build -L huge
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+step() { printf '\n== %s\n' "$*"; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+step "build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" -LE huge
+
+for variant in sanitize scalar; do
+  step "tests under AddressSanitizer and UBSan ($variant)"
+  scalar=OFF
+  [ "$variant" = scalar ] && scalar=ON
+  cmake -S . -B "build-$variant" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEK_SANITIZE=ON -DMORVEK_SCALAR=$scalar
+  cmake --build "build-$variant" -j "$jobs"
+  ctest --test-dir "build-$variant" --output-on-failure -j "$jobs" -LE huge
+done
+
+step "fuzzer, ${FUZZ_SECONDS:-60} s"
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DMORVEK_FUZZ=ON -DBUILD_TESTING=OFF
+cmake --build build-fuzz -j "$jobs" --target convert_fuzz
+mkdir "$work/corpus"
+build-fuzz/convert_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 "$work/corpus" tests/fuzz/corpus
+
+step "benchmark script, small corpus"
+SCRATCH="$work/bench" RUNS=2 bash bench/run.sh 2
+
+step "all passed"
