@@ -121,13 +121,22 @@ constexpr kana_action_table build_kana_actions() {
 inline constexpr kana_action_table KANA_ACTIONS = build_kana_actions();
 static_assert(KANA_ACTIONS.within_four);
 
-// The kana with index `index` (syllable_index of its code).
-inline void apply_kana_at(pending_romaji* p, int index) {
-    const kana_action& a = KANA_ACTIONS.at[p->tail + index];
-    make_romaji_room(p, 4);
-    std::memcpy(p->romaji_buffer + p->romaji_len - a.remove, a.letters, 4);
-    p->romaji_len = static_cast<std::int16_t>(p->romaji_len - a.remove + a.add);
-    p->tail = a.next;
+// Applies the kana with index `index` (syllable_index of its code) to
+// letters that end at w, whose tail row is `tail`; the caller makes room
+// for four more letters.
+inline void apply_kana_action(unsigned char*& w, unsigned& tail, unsigned index) {
+    const kana_action& a = KANA_ACTIONS.at[tail + index];
+    w -= a.remove;
+    std::memcpy(w, a.letters, 4);
+    w += a.add;
+    tail = a.next;
 }
 
-inline void apply_kana(pending_romaji* p, unsigned kana_code) { apply_kana_at(p, syllable_index(kana_code)); }
+inline void apply_kana(pending_romaji* p, unsigned kana_code) {
+    make_romaji_room(p, 4);
+    unsigned char* w = p->romaji_buffer + p->romaji_len;
+    unsigned tail = p->tail;
+    apply_kana_action(w, tail, static_cast<unsigned>(syllable_index(kana_code)));
+    p->romaji_len = static_cast<std::int16_t>(w - p->romaji_buffer);
+    p->tail = static_cast<std::uint16_t>(tail);
+}

@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "converter/converter.h"
 #include "converter/kana_actions.h"
 
@@ -113,11 +111,7 @@ inline void convert_kana_run(pending_romaji* p, text_stream* out, cursors& c,
             c.oe = out->end;
             w = p->romaji_buffer + p->romaji_len;
         }
-        const kana_action& a = KANA_ACTIONS.at[tail + index];
-        w -= a.remove;
-        std::memcpy(w, a.letters, 4);
-        w += a.add;
-        tail = a.next;
+        apply_kana_action(w, tail, index);
         for (;;) {
             if (ip >= last) goto done;
             const unsigned b0 = ip[0], b1 = ip[1];
