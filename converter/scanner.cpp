@@ -29,8 +29,8 @@ constexpr byte_class class_of(unsigned b) {
 // itself folds like ミ.
 struct scan_tables {
     byte_class first[256];
-    // The length of a code that is copied as it is, or 0 for LF and the rows
-    // 0x81 to 0x83.
+    // The length of a code that is copied as it is (the long-vowel mark
+    // aside), or 0 for the rows 0x82 and 0x83, which set the script.
     unsigned char plain[256];
     unsigned char hiragana[256];
     unsigned char katakana[256];
@@ -40,8 +40,9 @@ constexpr scan_tables build_tables() {
     scan_tables t{};
     for (unsigned b = 0; b < 256; ++b) {
         t.first[b] = class_of(b);
-        t.plain[b] = (t.first[b] == BYTE_ASCII || t.first[b] == BYTE_SINGLE) ? 1 : t.first[b] == BYTE_LEAD ? 2 : 0;
-        if (b == 0x0A) t.plain[b] = 0;
+        t.plain[b] = (t.first[b] == BYTE_ASCII || t.first[b] == BYTE_SINGLE) ? 1
+                     : (t.first[b] == BYTE_LEAD || t.first[b] == BYTE_LEAD_81) ? 2
+                                                                               : 0;
         if (b >= 0x9F && b <= 0xF1) t.hiragana[b] = static_cast<unsigned char>(syllable_index(0x8200 + b) + 1);
         unsigned folded = 0;
         if (b >= 0x40 && b <= 0x7E) folded = 0x8200 + b + 0x5F;
@@ -164,17 +165,22 @@ void convert_stream(text_stream* in, text_stream* out, letter_style style) {
         case BYTE_ASCII:
         case BYTE_SINGLE:
         case BYTE_LEAD:
+        plain:
             // Everything that is copied as it is, in one loop whatever its
             // kind, so that mixed text does not branch on each change.
             flush_pending(&p, out, c);
-            if (b < 0x80) copy_ascii(c.ip, c.ie, c.op, c.oe);
-            while (c.ie - c.ip >= 2 && c.oe - c.op >= 4) {
-                const unsigned x = c.ip[0];
+            while (c.ie - c.ip >= 2 && c.oe - c.op >= 32) {
+                const unsigned x = c.ip[0], y = c.ip[1];
+                if (x < 0x80) {
+                    copy_ascii(c.ip, c.ie, c.op, c.oe);
+                    continue;
+                }
                 const unsigned n = TABLES.plain[x];
-                if (n == 0) break;
+                if (n == 0 || ((x << 8) | y) == LONG_VOWEL_MARK) break;
                 c.op[0] = static_cast<unsigned char>(x);
-                c.op[1] = c.ip[1];
-                if (n == 2 && c.ip[1] == 0x0A) {
+                c.op[1] = static_cast<unsigned char>(y);
+                if (n == 2 && y == 0x0A) {
+                    // whatever follows a lead byte is its second byte, even LF
                     c.op[1] = 0x0D;
                     c.op[2] = 0x0A;
                     ++c.op;
@@ -184,9 +190,9 @@ void convert_stream(text_stream* in, text_stream* out, letter_style style) {
             }
             continue;
         case BYTE_LEAD_81:
+            if (((b << 8) | t) != LONG_VOWEL_MARK) goto plain;
             c.ip += 2;
-            if (((b << 8) | t) == LONG_VOWEL_MARK) continue;  // dropped; the run goes on
-            break;
+            continue;  // dropped; the run goes on
         case BYTE_LEAD_82:
             c.ip += 2;
             // Every code of the hiragana row sets the script, kana or not.
