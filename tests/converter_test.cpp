@@ -87,6 +87,9 @@ TEST(Scanner, FramingFollowsTheFirstByte) {
         // whatever follows a lead byte is its second byte, even LF
         {"\x82\x0a", "\x82\x0d\x0a"},
         {"\x88\x0a\x88\x0a" "a\xe0\x0a", "\x88\x0d\x0a\x88\x0d\x0a" "a\xe0\x0d\x0a"},
+        {"\x81\x0a\x81\x42\x81\x0a", "\x81\x0d\x0a\x81\x42\x81\x0d\x0a"},
+        // the long-vowel mark between kanji and between symbols is dropped
+        {"\x88\x9f\x81\x5b\x88\x9f\x81\x42\x81\x5b\x81\x42", "\x88\x9f\x88\x9f\x81\x42\x81\x42"},
         // 0xE0 to 0xFF lead two-byte codes too: 0xA9 here is no kana byte
         {"\xe0\x82\xa9", "\xe0\x82\xa9"},
         {"\x81\x82\xa9", "\x81\x82\xa9"},
