@@ -29,30 +29,49 @@ run_size=$(python3 -c "print($size / 2)")
 "$build/bench/make_corpus" kana "$size" "$scratch/kana.txt"
 "$build/bench/make_corpus" kana-run "$run_size" "$scratch/kana-run.txt"
 
+# Real Japanese text, where Debian's manpages-ja is installed: its pages in
+# Shift-JIS (code page 932), without CR and Ctrl-Z, repeated to the size.
+corpora=(ascii japanese kana kana-run)
+if ls /usr/share/man/ja/man*/*.gz >/dev/null 2>&1; then
+  for f in /usr/share/man/ja/man*/*.gz; do zcat "$f"; done |
+    iconv -c -f UTF-8 -t CP932 2>/dev/null | tr -d '\032\r' > "$scratch/pages.txt"
+  python3 - "$scratch/pages.txt" "$scratch/ja-manpages.txt" "$size" <<'PY'
+import sys
+text = open(sys.argv[1], "rb").read()
+want = int(float(sys.argv[3]) * 1e6)
+with open(sys.argv[2], "wb") as out:
+    while want > 0:
+        out.write(text[:want])
+        want -= len(text)
+PY
+  corpora=(ascii japanese ja-manpages kana kana-run)
+fi
+
 have_kakasi=no
 command -v kakasi >/dev/null && have_kakasi=yes
 
-for corpus in ascii japanese kana kana-run; do
+for corpus in "${corpora[@]}"; do
   in=$scratch/$corpus.txt
   commands=(-n cat "cat '$in' > '$scratch/out-cat'" -n morvek "'$morvek' '$in' '$scratch/out-morvek' > /dev/null")
-  if [ "$corpus" = japanese ] && [ "$have_kakasi" = yes ]; then
+  if [[ $corpus == japanese || $corpus == ja-manpages ]] && [ "$have_kakasi" = yes ]; then
     commands+=(-n kakasi "kakasi -Ha -Ka -i sjis -o sjis < '$in' > '$scratch/out-kakasi'")
   fi
-  hyperfine --style none --warmup 1 --runs "$runs" --export-json "$scratch/$corpus.json" "${commands[@]}" >/dev/null
+  hyperfine --style none --warmup 1 --runs "$runs" --export-json "$scratch/$corpus.json" "${commands[@]}" \
+    >"$scratch/$corpus.log" 2>&1 || { cat "$scratch/$corpus.log"; exit 1; }
   /usr/bin/time -f %M -o "$scratch/$corpus.mem" "$morvek" "$in" "$scratch/out-morvek" >/dev/null
 done
 
-python3 - "$scratch" <<'PY'
+python3 - "$scratch" "${corpora[@]}" <<'PY'
 import json, os, sys
 scratch = sys.argv[1]
-print(f"{'corpus':10} {'MB':>7} {'morvek MB/s':>12} {'cat MB/s':>9} {'ratio to cat':>13} {'peak memory':>12} {'kakasi / morvek':>16}")
-for corpus in ["ascii", "japanese", "kana", "kana-run"]:
+print(f"{'corpus':11} {'MB':>7} {'morvek MB/s':>12} {'cat MB/s':>9} {'ratio to cat':>13} {'peak memory':>12} {'kakasi / morvek':>16}")
+for corpus in sys.argv[2:]:
     results = {r["command"]: r for r in json.load(open(f"{scratch}/{corpus}.json"))["results"]}
     mb = os.path.getsize(f"{scratch}/{corpus}.txt") / 1e6
     morvek = results["morvek"]["median"]
     cat = results["cat"]["median"]
     peak = int(open(f"{scratch}/{corpus}.mem").read().split()[-1]) / 1024
     kakasi = f"{results['kakasi']['median'] / morvek:.0f}x" if "kakasi" in results else "-"
-    print(f"{corpus:10} {mb:7.1f} {mb / morvek:12.0f} {mb / cat:9.0f} {morvek / cat:13.2f} {peak:10.1f} MB {kakasi:>16}")
+    print(f"{corpus:11} {mb:7.1f} {mb / morvek:12.0f} {mb / cat:9.0f} {morvek / cat:13.2f} {peak:10.1f} MB {kakasi:>16}")
 PY
 echo "(medians of $runs runs; files in $scratch)"

@@ -28,7 +28,12 @@ step "fuzzer, ${FUZZ_SECONDS:-60} s"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DMORVEK_FUZZ=ON -DBUILD_TESTING=OFF
 cmake --build build-fuzz -j "$jobs" --target convert_fuzz
 mkdir "$work/corpus"
-build-fuzz/convert_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 "$work/corpus" tests/fuzz/corpus
+if ! build-fuzz/convert_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 \
+     "$work/corpus" tests/fuzz/corpus >"$work/fuzz.log" 2>&1; then
+  cat "$work/fuzz.log"
+  exit 1
+fi
+grep -E '^stat::number_of_executed_units|^Done' "$work/fuzz.log"
 
 step "benchmark script, small corpus"
 SCRATCH="$work/bench" RUNS=2 bash bench/run.sh 2
