@@ -20,7 +20,7 @@ void write_romaji_early(pending_romaji* p) {
     p->romaji_len = ROMAJI_KEEP;
 }
 
-void write_romaji(pending_romaji* p) {
+void flush_romaji(pending_romaji* p) {
     write_letters(p, p->romaji_len);
     empty_romaji(p);
 }

@@ -113,7 +113,7 @@ inline void empty_romaji(pending_romaji* p) {
 // Writes out all but the last ROMAJI_KEEP letters of a full buffer.
 void write_romaji_early(pending_romaji* p);
 // Writes the pending letters in the letter style and empties the buffer.
-void write_romaji(pending_romaji* p);
+void flush_romaji(pending_romaji* p);
 
 constexpr void make_romaji_room(pending_romaji* p, int extra) {
     if (p->romaji_len + extra > ROMAJI_CAPACITY) write_romaji_early(p);
@@ -145,8 +145,4 @@ constexpr void replace_romaji_tail(pending_romaji* p, int n, const char* letters
     if (m > n) make_romaji_room(p, m - n);
     p->romaji_len = static_cast<std::int16_t>(p->romaji_len - n);
     append_romaji(p, letters, m);
-}
-
-inline void flush_romaji(pending_romaji* p) {
-    if (p->romaji_len != 0) write_romaji(p);
 }

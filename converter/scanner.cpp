@@ -23,10 +23,8 @@ constexpr byte_class class_of(unsigned b) {
 }
 
 // For each first byte its class; for each second byte after 0x82 (hiragana)
-// or 0x83 (katakana, folded onto the same hiragana; ヴ, ヵ and ヶ as
-// themselves) the syllable index + 1 of its kana, or 0 where it makes none.
-// The katakana row skips the second byte 0x7F, hence two offsets; 0x837F
-// itself folds like ミ.
+// or 0x83 (katakana) the syllable index + 1 of its kana, or 0 where it makes
+// none.
 struct scan_tables {
     byte_class first[256];
     // The length of a code that is copied as it is (the long-vowel mark
@@ -36,6 +34,16 @@ struct scan_tables {
     unsigned char katakana[256];
 };
 
+// The hiragana code of the katakana 0x83 t, or ヴ, ヵ and ヶ as themselves;
+// 0 where 0x83 t is no kana. The katakana row skips the second byte 0x7F,
+// hence two offsets; 0x837F itself folds like ミ.
+constexpr unsigned fold_katakana(unsigned t) {
+    if (t >= 0x40 && t <= 0x7E) return 0x8200 + t + 0x5F;
+    if (t >= 0x7F && t <= 0x93) return 0x8200 + t + 0x5E;
+    if (t >= 0x94 && t <= 0x96) return 0x8300 + t;
+    return 0;
+}
+
 constexpr scan_tables build_tables() {
     scan_tables t{};
     for (unsigned b = 0; b < 256; ++b) {
@@ -44,11 +52,7 @@ constexpr scan_tables build_tables() {
                      : (t.first[b] == BYTE_LEAD || t.first[b] == BYTE_LEAD_81) ? 2
                                                                                : 0;
         if (b >= 0x9F && b <= 0xF1) t.hiragana[b] = static_cast<unsigned char>(syllable_index(0x8200 + b) + 1);
-        unsigned folded = 0;
-        if (b >= 0x40 && b <= 0x7E) folded = 0x8200 + b + 0x5F;
-        if (b >= 0x7F && b <= 0x93) folded = 0x8200 + b + 0x5E;
-        if (b >= 0x94 && b <= 0x96) folded = 0x8300 + b;
-        if (folded != 0) t.katakana[b] = static_cast<unsigned char>(syllable_index(folded) + 1);
+        if (unsigned folded = fold_katakana(b); folded != 0) t.katakana[b] = static_cast<unsigned char>(syllable_index(folded) + 1);
     }
     return t;
 }
@@ -85,7 +89,7 @@ inline void flush_pending(pending_romaji* p, text_stream* out, cursors& c) {
         return;
     }
     out->pos = c.op;
-    write_romaji(p);
+    flush_romaji(p);
     c.op = out->pos;
     c.oe = out->end;
 }

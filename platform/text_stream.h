@@ -19,7 +19,6 @@
 #endif
 
 inline constexpr std::size_t STREAM_BLOCK = 512 * 1024;
-inline constexpr int END_OF_INPUT = -1;
 
 enum stream_kind : std::uint8_t {
     STREAM_CLOSED,
@@ -76,11 +75,6 @@ std::uint64_t memory_written(const text_stream* s);
 // Makes at least `need` (at most 16) delivered bytes available in
 // [pos, end), keeping the unread ones; false when the input ends first.
 bool fill_input(text_stream* s, std::size_t need);
-
-inline int read_text_byte(text_stream* s) {
-    if (s->pos == s->end && !fill_input(s, 1)) return END_OF_INPUT;
-    return *s->pos++;
-}
 
 void flush_output(text_stream* s);
 
