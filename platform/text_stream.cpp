@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-
 namespace {
 
 // The program needs two files at a time; the rest is headroom.
