@@ -134,10 +134,12 @@ void open_memory_read(text_stream* s, const unsigned char* data, std::uint64_t l
     s->chunk = chunk;
 }
 
-void open_memory_write(text_stream* s, unsigned char* dst, std::uint64_t cap) {
+void open_memory_write(text_stream* s, unsigned char* dst, std::uint64_t cap, std::size_t block) {
     reset_write(s, STREAM_MEMORY_WRITE);
     s->mem_dst = dst;
     s->mem_len = cap;
+    if (block != 0 && block < STREAM_BLOCK) s->end = s->block + block;
+    s->chunk = static_cast<std::size_t>(s->end - s->block);
 }
 
 std::uint64_t memory_written(const text_stream* s) { return s->mem_done; }
@@ -240,24 +242,45 @@ bool fill_input(text_stream* s, std::size_t need) {
     return true;
 }
 
+namespace {
+
+void write_block(text_stream* s, std::size_t n) {
+    if (s->kind == STREAM_MEMORY_WRITE) {
+        if (s->mem_dst != nullptr) {
+            if (s->mem_len - s->mem_done < n) {
+                s->failed = true;
+                n = static_cast<std::size_t>(s->mem_len - s->mem_done);
+            }
+            std::memcpy(s->mem_dst + s->mem_done, s->block, n);
+        }
+        s->mem_done += n;
+    } else if (!write_all(s->fd, s->block, n)) {
+        s->failed = true;
+    }
+}
+
+// A memory output keeps its own buffer size in `chunk`.
+unsigned char* buffer_end(text_stream* s) {
+    return s->block + (s->kind == STREAM_MEMORY_WRITE ? s->chunk : STREAM_BLOCK);
+}
+
+}  // namespace
+
 void flush_output(text_stream* s) {
     std::size_t n = static_cast<std::size_t>(s->pos - s->block);
-    if (n != 0) {
-        if (s->kind == STREAM_MEMORY_WRITE) {
-            if (s->mem_dst != nullptr) {
-                if (s->mem_len - s->mem_done < n) {
-                    s->failed = true;
-                    n = static_cast<std::size_t>(s->mem_len - s->mem_done);
-                }
-                std::memcpy(s->mem_dst + s->mem_done, s->block, n);
-            }
-            s->mem_done += n;
-        } else if (!write_all(s->fd, s->block, n)) {
-            s->failed = true;
-        }
-    }
+    if (n != 0) write_block(s, n);
     s->pos = s->block;
-    s->end = s->block + STREAM_BLOCK;
+    s->end = buffer_end(s);
+}
+
+std::size_t flush_output_keeping(text_stream* s, std::size_t keep) {
+    std::size_t n = static_cast<std::size_t>(s->pos - s->block);
+    if (n <= keep) return 0;
+    write_block(s, n - keep);
+    std::memmove(s->block, s->pos - keep, keep);
+    s->pos = s->block + keep;
+    s->end = buffer_end(s);
+    return n - keep;
 }
 
 void write_text(text_stream* s, const char* text) {

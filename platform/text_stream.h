@@ -67,8 +67,9 @@ text_stream* standard_error();
 void open_memory_read(text_stream* s, const unsigned char* data, std::uint64_t len,
                       std::size_t first_chunk = 0, std::size_t chunk = 0);
 // Output goes to `dst` (capacity `cap`; overflowing it is a write failure),
-// or is only counted when `dst` is null.
-void open_memory_write(text_stream* s, unsigned char* dst, std::uint64_t cap);
+// or is only counted when `dst` is null. It is buffered in `block` bytes
+// (0 means STREAM_BLOCK), so that tests can move where the buffer fills.
+void open_memory_write(text_stream* s, unsigned char* dst, std::uint64_t cap, std::size_t block = 0);
 // Bytes stored (or counted) so far by a memory output, once it is flushed.
 std::uint64_t memory_written(const text_stream* s);
 
@@ -77,6 +78,9 @@ std::uint64_t memory_written(const text_stream* s);
 bool fill_input(text_stream* s, std::size_t need);
 
 void flush_output(text_stream* s);
+// Writes out all but the last `keep` buffered bytes, which move to the start
+// of the buffer; returns how far they moved.
+std::size_t flush_output_keeping(text_stream* s, std::size_t keep);
 
 inline void write_raw(text_stream* s, unsigned c) {
     if (s->pos == s->end) flush_output(s);
