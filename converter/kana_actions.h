@@ -121,22 +121,68 @@ constexpr kana_action_table build_kana_actions() {
 inline constexpr kana_action_table KANA_ACTIONS = build_kana_actions();
 static_assert(KANA_ACTIONS.within_four);
 
-// Applies the kana with index `index` (syllable_index of its code) to
-// letters that end at w, whose tail row is `tail`; the caller makes room
-// for four more letters.
-inline void apply_kana_action(unsigned char*& w, unsigned& tail, unsigned index) {
-    const kana_action& a = KANA_ACTIONS.at[tail + index];
-    w -= a.remove;
+// No kana empties the pending romaji: a run's letters always start with
+// the letters of its first kana, where the run began.
+constexpr bool keeps_a_letter() {
+    for (int c = 1; c < TAIL_CLASSES; ++c)
+        for (int k = 0; k < KANA_CODES; ++k) {
+            const kana_action& a = KANA_ACTIONS.at[c * KANA_CODES + k];
+            if (a.add == 0 && a.remove >= ending_length(TAIL_ENDINGS[c])) return false;
+        }
+    return true;
+}
+static_assert(keeps_a_letter());
+
+// Applies the kana code to the pending romaji, as the table says.
+inline void apply_kana(pending_romaji* p, unsigned kana_code) {
+    const kana_action& a = KANA_ACTIONS.at[p->tail + syllable_index(kana_code)];
+    unsigned char* w = p->romaji_buffer + p->romaji_len - a.remove;
     std::memcpy(w, a.letters, 4);
-    w += a.add;
-    tail = a.next;
+    p->romaji_len = static_cast<std::int16_t>(w + a.add - p->romaji_buffer);
+    p->tail = a.next;
 }
 
-inline void apply_kana(pending_romaji* p, unsigned kana_code) {
-    make_romaji_room(p, 4);
-    unsigned char* w = p->romaji_buffer + p->romaji_len;
-    unsigned tail = p->tail;
-    apply_kana_action(w, tail, static_cast<unsigned>(syllable_index(kana_code)));
-    p->romaji_len = static_cast<std::int16_t>(w - p->romaji_buffer);
-    p->tail = static_cast<std::uint16_t>(tail);
+// The actions as one letter style writes them: the letters styled as after a
+// run's first letter, and the counts in bytes (two per full-width letter).
+template <int LetterBytes>
+struct styled_action {
+    std::uint8_t remove;
+    std::uint8_t add;
+    std::uint16_t next;
+    unsigned char letters[4 * LetterBytes];
+};
+
+template <letter_style Style>
+inline constexpr int LETTER_BYTES = STYLE_FORMS[Style].wide ? 2 : 1;
+
+template <letter_style Style>
+struct styled_action_table {
+    styled_action<LETTER_BYTES<Style>> at[TAIL_CLASSES * KANA_CODES];
+};
+
+template <letter_style Style>
+constexpr styled_action_table<Style> build_styled_actions() {
+    constexpr style_form f = STYLE_FORMS[Style];
+    constexpr int n = LETTER_BYTES<Style>;
+    styled_action_table<Style> t{};
+    for (int i = 0; i < TAIL_CLASSES * KANA_CODES; ++i) {
+        const kana_action& a = KANA_ACTIONS.at[i];
+        auto& s = t.at[i];
+        s.remove = static_cast<std::uint8_t>(a.remove * n);
+        s.add = static_cast<std::uint8_t>(a.add * n);
+        s.next = a.next;
+        for (int j = 0; j < 4; ++j) {
+            const auto x = static_cast<unsigned char>(a.letters[j] + f.rest_add);
+            if (n == 2) {
+                s.letters[2 * j] = 0x82;
+                s.letters[2 * j + 1] = x;
+            } else {
+                s.letters[j] = x;
+            }
+        }
+    }
+    return t;
 }
+
+template <letter_style Style>
+inline constexpr styled_action_table<Style> STYLED_ACTIONS = build_styled_actions<Style>();

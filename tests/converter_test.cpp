@@ -43,6 +43,12 @@ void check(const std::string& in, const std::string& want, letter_style style) {
     ASSERT_EQ(hex(convert(in, style, 0, 1)), hex(want)) << "1-byte refills";
     ASSERT_EQ(hex(convert(in, style, 0, 3)), hex(want)) << "3-byte refills";
     if (open_ended(in)) return;
+    // At every place of a 64-byte step of the bulk scan.
+    const std::string pad(150, 'a');
+    for (std::size_t shift = 0; shift <= 64; ++shift)
+        ASSERT_EQ(hex(convert(pad.substr(0, shift) + in + " " + pad, style)),
+                  hex(pad.substr(0, shift) + want + " " + pad))
+            << "after " << shift << " bytes";
     // A blank ends every run, so the cases repeat independently.
     std::string many_in, many_want;
     for (int i = 0; i < 300; ++i) {
@@ -51,6 +57,7 @@ void check(const std::string& in, const std::string& want, letter_style style) {
     }
     ASSERT_EQ(convert(many_in, style), many_want) << "repeated";
     ASSERT_EQ(convert(many_in, style, 5, 7), many_want) << "repeated, 7-byte refills";
+    ASSERT_EQ(convert(many_in, style, 0, 0, 4099), many_want) << "repeated, small output blocks";
 }
 
 void check_text(const std::vector<conversion>& cases, letter_style style = STYLE_UPPER) {
@@ -297,8 +304,8 @@ TEST(Styles, EachStyleWritesTheSameLetters) {
     for (const styled_conversion& c : cases) check(sjis(c.in), sjis(c.want), c.style);
 }
 
-// Far more output than one block, so that flushes of the pending romaji and
-// copied codes fall on every position of the output block's end.
+// Far more output than one block, so that the block's end falls on every
+// position of runs and copied codes.
 TEST(Styles, ManyRunsAcrossOutputBlocks) {
     constexpr letter_style styles[] = {STYLE_UPPER, STYLE_CAPITAL, STYLE_WIDE_CAPITAL};
     for (letter_style style : styles) {
@@ -311,6 +318,78 @@ TEST(Styles, ManyRunsAcrossOutputBlocks) {
         }
         ASSERT_EQ(convert(in, style), want) << "style " << style;
         ASSERT_EQ(convert(in, style, 0, 4099), want) << "style " << style << ", odd refills";
+        for (std::size_t block = 4096; block < 4096 + 16; ++block)
+            ASSERT_EQ(convert(in, style, 0, 0, block), want) << "style " << style << ", output block " << block;
+    }
+}
+
+// Random text of every kind of code, kana-heavy, against the plain
+// conversion: whole, in odd refills, and with output blocks of many sizes,
+// so that every path of the pass meets every boundary.
+std::string random_text(unsigned seed, std::size_t size) {
+    std::string s;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245 + 12345;
+        return (seed >> 8) % n;
+    };
+    auto code = [&s](unsigned b, unsigned t) {
+        s += static_cast<char>(b);
+        s += static_cast<char>(t);
+    };
+    while (s.size() < size) {
+        const unsigned r = next(100);
+        if (r < 30) {
+            code(0x82, 0x9F + next(0x53));  // hiragana
+        } else if (r < 45) {
+            code(0x83, 0x40 + next(0x57));  // katakana
+        } else if (r < 50) {
+            code(0x82, next(2) ? 0xC1 : 0xE1);  // small tsu, small ya
+        } else if (r < 53) {
+            code(0x81, 0x5B);
+        } else if (r < 60) {
+            s.append(1 + next(40), static_cast<char>(' ' + next(95)));
+        } else if (r < 64) {
+            s += '\n';
+        } else if (r < 66) {
+            s += next(4) ? "\r\n" : "\r";
+        } else if (r < 74) {
+            // other two-byte codes, the kana rows' other codes among them
+            const unsigned char leads[] = {0x81, 0x82, 0x83, 0x88, 0x9F, 0xE0, 0xFC, 0xFF};
+            code(leads[next(8)], next(256));
+        } else if (r < 78) {
+            const unsigned char singles[] = {0x80, 0xA0, 0xB0, 0xDF};
+            s += static_cast<char>(singles[next(4)]);
+        } else if (r < 81) {
+            s.append(1 + next(7), static_cast<char>(0x81 + next(0x1F)));  // lead bytes in a row
+        } else if (r < 83) {
+            code(0x81 + next(3), 0x0A);
+        } else if (r < 88) {
+            s += static_cast<char>(next(256));
+        } else {
+            const unsigned t = 0x9F + next(0x53);
+            for (unsigned i = 0, n = 2 + next(60); i < n; ++i) code(0x82, t);
+        }
+    }
+    if (next(3) == 0) s += '\x82';
+    return s;
+}
+
+TEST(Scanner, RandomTextMatchesThePlainConversion) {
+    constexpr letter_style styles[] = {STYLE_UPPER,      STYLE_LOWER,      STYLE_CAPITAL,
+                                       STYLE_WIDE_LOWER, STYLE_WIDE_UPPER, STYLE_WIDE_CAPITAL};
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        std::string in = random_text(seed, seed * 37 % 9000);
+        // A Ctrl-Z ends the input; most cases should go on past it.
+        if (seed % 4 != 0)
+            for (char& c : in)
+                if (c == '\x1a') c = 'z';
+        for (letter_style style : styles) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", style " + std::to_string(style));
+            const std::string want = reference_convert(in, style);
+            ASSERT_EQ(convert(in, style), want);
+            ASSERT_EQ(convert(in, style, seed % 97, 1 + seed % 13), want) << "odd refills";
+            ASSERT_EQ(convert(in, style, 0, 0, 4096 + seed % 61), want) << "small output blocks";
+        }
     }
 }
 

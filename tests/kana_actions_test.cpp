@@ -16,7 +16,7 @@ std::string letters_of(const pending_romaji& p) {
 }
 
 void set_letters(pending_romaji* p, const std::string& letters) {
-    start_romaji(p, nullptr, STYLE_UPPER);
+    start_romaji(p);
     for (std::size_t i = 0; i < letters.size(); ++i) p->romaji_buffer[i] = static_cast<unsigned char>(letters[i]);
     p->romaji_len = static_cast<std::int16_t>(letters.size());
     p->tail = static_cast<std::uint16_t>(

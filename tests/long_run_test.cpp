@@ -1,6 +1,7 @@
-// Kana runs far longer than the pending-romaji buffer come out exactly as an
-// unbounded buffer would give them, in every style. Prefixes of 0 to 9 ん
-// shift where the buffer fills, so that rewrites fall on its edge.
+// Kana runs far longer than an output block come out whole, in every style:
+// a run's last letters stay in reach of its next kana when the block is
+// written out. Prefixes of 0 to 9 ん shift where the block fills, so that
+// rewrites fall on its edge.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,6 +57,7 @@ TEST(LongRuns, OutputFollowsThePattern) {
                 std::string got = convert(framed, style);
                 ASSERT_EQ(got, want) << p.unit << " after " << prefix << " N, style " << style;
                 ASSERT_EQ(convert(framed, style, 0, 999), want) << "999-byte refills";
+                ASSERT_EQ(convert(framed, style, 0, 0, 4096 + prefix), want) << "small output blocks";
             }
         }
     }
@@ -69,6 +71,7 @@ TEST(LongRuns, TwoLongRunsAreCapitalisedApart) {
     }
     std::string want = styled(upper, STYLE_CAPITAL);
     EXPECT_EQ(convert(in + " " + in, STYLE_CAPITAL), want + " " + want);
+    EXPECT_EQ(convert(in + " " + in, STYLE_CAPITAL, 0, 0, 4100), want + " " + want);
     std::string katakana;
     for (int i = 0; i < 3000; ++i) katakana += sjis("カ");
     EXPECT_EQ(convert(in + katakana, STYLE_WIDE_CAPITAL),

@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
+
+#include "converter/kana_rules.h"
 
 namespace {
 
@@ -55,7 +58,7 @@ std::string hex(const std::string& bytes) {
 }
 
 std::string convert(const std::string& in, letter_style style, std::size_t first_chunk,
-                    std::size_t chunk) {
+                    std::size_t chunk, std::size_t out_block) {
     auto input = std::make_unique<text_stream>();
     auto output = std::make_unique<text_stream>();
     // Each input byte gives at most four output bytes (a small tsu: two bytes,
@@ -63,7 +66,7 @@ std::string convert(const std::string& in, letter_style style, std::size_t first
     std::vector<unsigned char> dst(in.size() * 4 + 16);
     open_memory_read(input.get(), reinterpret_cast<const unsigned char*>(in.data()), in.size(),
                      first_chunk, chunk);
-    open_memory_write(output.get(), dst.data(), dst.size());
+    open_memory_write(output.get(), dst.data(), dst.size(), out_block);
     convert_stream(input.get(), output.get(), style);
     close_text(input.get());
     if (!close_text(output.get())) return "<output overflow>";
@@ -85,5 +88,69 @@ std::string styled(const std::string& upper, letter_style style) {
             out += static_cast<char>(lower ? x + 0x20 : x);
         }
     }
+    return out;
+}
+
+std::string reference_convert(const std::string& raw, letter_style style) {
+    // The text conversion on reading: a CR is dropped and the byte after it
+    // kept unchecked; a Ctrl-Z ends the input.
+    std::string in;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r') {
+            if (++i == raw.size()) break;
+        } else if (raw[i] == '\x1a') {
+            break;
+        }
+        in += raw[i];
+    }
+    std::string out, run;
+    auto p = std::make_unique<pending_romaji>();
+    start_romaji(p.get());
+    auto flush = [&] {
+        run.append(reinterpret_cast<const char*>(p->romaji_buffer), p->romaji_len);
+        out += styled(run, style);
+        run.clear();
+        start_romaji(p.get());
+    };
+    auto put = [&](unsigned char c) {
+        if (c == '\n') out += '\r';
+        out += static_cast<char>(c);
+    };
+    bool katakana_run = false;
+    for (std::size_t i = 0; i < in.size();) {
+        const unsigned b = static_cast<unsigned char>(in[i]);
+        const bool lead = (b >= 0x81 && b <= 0x9F) || b >= 0xE0;
+        if (!lead || i + 1 == in.size()) {
+            flush();
+            put(static_cast<unsigned char>(b));
+            ++i;
+            continue;
+        }
+        const unsigned t = static_cast<unsigned char>(in[i + 1]);
+        i += 2;
+        if (((b << 8) | t) == LONG_VOWEL_MARK) continue;
+        // The kana as its hiragana code (ヴ, ヵ and ヶ as themselves), or 0.
+        unsigned kana = 0;
+        if (b == 0x82 && t >= 0x9F && t <= 0xF1) kana = 0x8200 + t;
+        if (b == 0x83 && t >= 0x40 && t <= 0x7F) kana = 0x8200 + t + 0x5F - (t == 0x7F);
+        if (b == 0x83 && t >= 0x80 && t <= 0x93) kana = 0x8200 + t + 0x5E;
+        if (b == 0x83 && t >= 0x94 && t <= 0x96) kana = 0x8300 + t;
+        if (kana == 0 || (b == 0x83) != katakana_run) flush();
+        katakana_run = b == 0x83;
+        if (kana == 0) {
+            put(static_cast<unsigned char>(b));
+            put(static_cast<unsigned char>(t));
+            continue;
+        }
+        apply_kana_rules(p.get(), kana);
+        // No bound on a run: all but the letters the rules can reach move on.
+        if (p->romaji_len > ROMAJI_CAPACITY - 8) {
+            const int moved = p->romaji_len - 8;
+            run.append(reinterpret_cast<const char*>(p->romaji_buffer), static_cast<std::size_t>(moved));
+            std::memmove(p->romaji_buffer, p->romaji_buffer + moved, 8);
+            p->romaji_len = 8;
+        }
+    }
+    flush();
     return out;
 }

@@ -14,9 +14,15 @@ std::string utf8_of_sjis(const std::string& bytes, bool* ok);
 std::string hex(const std::string& bytes);
 
 // Runs convert_stream over memory streams. The input is handed out in a first
-// refill of `first_chunk` bytes, then in refills of `chunk` bytes (0: blocks).
+// refill of `first_chunk` bytes, then in refills of `chunk` bytes (0: blocks);
+// the output is buffered in `out_block` bytes (0: a stream block).
 std::string convert(const std::string& in, letter_style style, std::size_t first_chunk = 0,
-                    std::size_t chunk = 0);
+                    std::size_t chunk = 0, std::size_t out_block = 0);
+
+// The conversion written the plain way: the text conversion, then one code at
+// a time through the kana rules, with pending letters of any number. The
+// pass and its fast paths must give exactly these bytes.
+std::string reference_convert(const std::string& in, letter_style style);
 
 // Upper-case letters as `style` writes one run of them.
 std::string styled(const std::string& upper, letter_style style);

@@ -1,7 +1,8 @@
 // libFuzzer target over convert_stream. Besides "no crash" it checks what a
-// wrong converter breaks: the same input in refills of other sizes gives the
-// same bytes; kana-only input gives only letters of the style, at most four
-// per kana; hiragana give exactly what the same katakana give.
+// wrong converter breaks: the output is that of the plain conversion, also
+// in refills and output blocks of other sizes; kana-only input gives only
+// letters of the style, at most four per kana; hiragana give exactly what the
+// same katakana give.
 //
 // The first fuzz byte picks the letter style and the refill size; the rest
 // is the input.
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "converter/converter.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -18,10 +20,10 @@ text_stream input_stream;
 text_stream output_stream;
 
 std::vector<unsigned char> convert(const unsigned char* data, std::size_t size, letter_style style,
-                                   std::size_t first_chunk, std::size_t chunk) {
+                                   std::size_t first_chunk, std::size_t chunk, std::size_t out_block = 0) {
     std::vector<unsigned char> out(size * 4 + 16);
     open_memory_read(&input_stream, data, size, first_chunk, chunk);
-    open_memory_write(&output_stream, out.data(), out.size());
+    open_memory_write(&output_stream, out.data(), out.size(), out_block);
     convert_stream(&input_stream, &output_stream, style);
     close_text(&input_stream);
     if (!close_text(&output_stream)) std::abort();  // more than four bytes out per byte in
@@ -71,10 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned char* in = data + 1;
     const std::size_t n = size - 1;
 
-    // Refill sizes do not change the output.
+    // The plain conversion's bytes, whatever the refill and output block sizes.
     const std::vector<unsigned char> whole = convert(in, n, style, 0, 0);
+    const std::string want = reference_convert(std::string(reinterpret_cast<const char*>(in), n), style);
+    if (std::string(whole.begin(), whole.end()) != want) std::abort();
     if (convert(in, n, style, 0, 1) != whole) std::abort();
     if (convert(in, n, style, odd, odd + 4) != whole) std::abort();
+    if (convert(in, n, style, 0, 0, 4096 + odd) != whole) std::abort();
 
     // The same bytes read as kana: once as hiragana, once as katakana.
     std::vector<unsigned char> hiragana, katakana;
