@@ -142,8 +142,16 @@ inline void apply_kana(pending_romaji* p, unsigned kana_code) {
     p->tail = a.next;
 }
 
+// Besides the kana, the pass looks at two more codes, which the same table
+// handles as columns after the kana: the long-vowel mark, which leaves the
+// pending romaji as it is, and LF, which writes CR LF and ends the run.
+inline constexpr int LONG_VOWEL_COLUMN = KANA_CODES;
+inline constexpr int LF_COLUMN = KANA_CODES + 1;
+inline constexpr int CODE_COLUMNS = KANA_CODES + 2;
+
 // The actions as one letter style writes them: the letters styled as after a
-// run's first letter, and the counts in bytes (two per full-width letter).
+// run's first letter, the counts in bytes (two per full-width letter), and
+// `next` as a row of this table (class times CODE_COLUMNS).
 template <int LetterBytes>
 struct styled_action {
     std::uint8_t remove;
@@ -157,7 +165,7 @@ inline constexpr int LETTER_BYTES = STYLE_FORMS[Style].wide ? 2 : 1;
 
 template <letter_style Style>
 struct styled_action_table {
-    styled_action<LETTER_BYTES<Style>> at[TAIL_CLASSES * KANA_CODES];
+    styled_action<LETTER_BYTES<Style>> at[TAIL_CLASSES * CODE_COLUMNS];
 };
 
 template <letter_style Style>
@@ -165,21 +173,28 @@ constexpr styled_action_table<Style> build_styled_actions() {
     constexpr style_form f = STYLE_FORMS[Style];
     constexpr int n = LETTER_BYTES<Style>;
     styled_action_table<Style> t{};
-    for (int i = 0; i < TAIL_CLASSES * KANA_CODES; ++i) {
-        const kana_action& a = KANA_ACTIONS.at[i];
-        auto& s = t.at[i];
-        s.remove = static_cast<std::uint8_t>(a.remove * n);
-        s.add = static_cast<std::uint8_t>(a.add * n);
-        s.next = a.next;
-        for (int j = 0; j < 4; ++j) {
-            const auto x = static_cast<unsigned char>(a.letters[j] + f.rest_add);
-            if (n == 2) {
-                s.letters[2 * j] = 0x82;
-                s.letters[2 * j + 1] = x;
-            } else {
-                s.letters[j] = x;
+    for (int c = 0; c < TAIL_CLASSES; ++c) {
+        for (int k = 0; k < KANA_CODES; ++k) {
+            const kana_action& a = KANA_ACTIONS.at[c * KANA_CODES + k];
+            auto& s = t.at[c * CODE_COLUMNS + k];
+            s.remove = static_cast<std::uint8_t>(a.remove * n);
+            s.add = static_cast<std::uint8_t>(a.add * n);
+            s.next = static_cast<std::uint16_t>(a.next / KANA_CODES * CODE_COLUMNS);
+            for (int j = 0; j < 4; ++j) {
+                const auto x = static_cast<unsigned char>(a.letters[j] + f.rest_add);
+                if (n == 2) {
+                    s.letters[2 * j] = 0x82;
+                    s.letters[2 * j + 1] = x;
+                } else {
+                    s.letters[j] = x;
+                }
             }
         }
+        t.at[c * CODE_COLUMNS + LONG_VOWEL_COLUMN].next = static_cast<std::uint16_t>(c * CODE_COLUMNS);
+        auto& lf = t.at[c * CODE_COLUMNS + LF_COLUMN];
+        lf.add = 2;
+        lf.letters[0] = 0x0D;
+        lf.letters[1] = 0x0A;
     }
     return t;
 }

@@ -158,6 +158,16 @@ unsigned char* find_cr_or_sub(unsigned char* p, unsigned char* e) {
 #ifdef MORVEK_SIMD
     const __m128i cr = _mm_set1_epi8(0x0D);
     const __m128i sub = _mm_set1_epi8(0x1A);
+    // Both are rare: 64 bytes are tested at once, and the 16 that hold one
+    // are found again below.
+    for (; e - p >= 64; p += 64) {
+        __m128i any = _mm_setzero_si128();
+        for (int j = 0; j < 4; ++j) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
+            any = _mm_or_si128(any, _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, sub)));
+        }
+        if (_mm_movemask_epi8(any) != 0) break;
+    }
     for (; e - p >= 16; p += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         unsigned mask = static_cast<unsigned>(

@@ -1,0 +1,453 @@
+// The pass itself, included by two sources: scanner.cpp builds it for any
+// x86-64 (or any processor), scanner_avx2.cpp with AVX2, and convert_stream
+// picks one when it starts. Everything here has internal linkage, so each
+// source keeps its own copy.
+#pragma once
+
+#include <cstring>
+#include <functional>
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
+
+#include "converter/converter.h"
+#include "converter/kana_actions.h"
+
+namespace {
+
+// What the pass must look at: kana codes, the long-vowel mark and LF (which
+// becomes CR LF). Every other byte is copied as it is, in bulk, from
+// `copied` up to the next of them.
+//
+// A run's letters are written straight into the output buffer, styled; the
+// last of them stay there, where a later kana of the run may rewrite them,
+// until the buffer is written out.
+
+// For each byte: can it lead a two-byte code, and what kind of code the pass
+// looks at it starts (0: LF, 1: the row 0x81 of the long-vowel mark, 2:
+// hiragana 0x82, 3: katakana 0x83). For each kind and second byte: the
+// code's column in the action table, or NO_COLUMN.
+inline constexpr unsigned char NO_COLUMN = 0xFF;
+
+struct scan_tables {
+    bool lead[256];
+    unsigned char kind[256];
+    unsigned char column[4][256];
+};
+
+// For each kind: the script its codes set (the long-vowel mark keeps the
+// open run's) and the bytes a code takes.
+inline constexpr unsigned char KEEP_SCRIPT = 3;
+inline constexpr unsigned char KIND_SCRIPT[4] = {0, KEEP_SCRIPT, SCRIPT_HIRAGANA, SCRIPT_KATAKANA};
+inline constexpr unsigned char KIND_LENGTH[4] = {1, 2, 2, 2};
+
+// The hiragana code of the katakana 0x83 t, or ヴ, ヵ and ヶ as themselves;
+// 0 where 0x83 t is no kana. The katakana row skips the second byte 0x7F,
+// hence two offsets; 0x837F itself folds like ミ.
+constexpr unsigned fold_katakana(unsigned t) {
+    if (t >= 0x40 && t <= 0x7E) return 0x8200 + t + 0x5F;
+    if (t >= 0x7F && t <= 0x93) return 0x8200 + t + 0x5E;
+    if (t >= 0x94 && t <= 0x96) return 0x8300 + t;
+    return 0;
+}
+
+// Lead bytes: 0x81 to 0x9F and 0xE0 to 0xFF. 0x80 and the half-width
+// katakana 0xA0 to 0xDF are one-byte codes.
+constexpr bool is_lead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || b >= 0xE0; }
+
+constexpr scan_tables build_tables() {
+    scan_tables t{};
+    for (unsigned b = 0; b < 256; ++b) {
+        t.lead[b] = is_lead(b);
+        t.kind[b] = b == 0x0A ? 0 : (b >= 0x81 && b <= 0x83) ? static_cast<unsigned char>(b - 0x80) : 0;
+        t.column[0][b] = LF_COLUMN;
+        t.column[1][b] = b == (LONG_VOWEL_MARK & 0xFF) ? LONG_VOWEL_COLUMN : NO_COLUMN;
+        t.column[2][b] = b >= 0x9F && b <= 0xF1 ? static_cast<unsigned char>(syllable_index(0x8200 + b)) : NO_COLUMN;
+        const unsigned folded = fold_katakana(b);
+        t.column[3][b] = folded != 0 ? static_cast<unsigned char>(syllable_index(folded)) : NO_COLUMN;
+    }
+    return t;
+}
+
+constexpr scan_tables TABLES = build_tables();
+
+static_assert(TABLES.column[3][0x40] == TABLES.column[2][0x9F]);  // ァ, ぁ
+static_assert(TABLES.column[3][0x7E] == TABLES.column[2][0xDD]);  // ミ, み
+static_assert(TABLES.column[3][0x7F] == TABLES.column[2][0xDD]);
+static_assert(TABLES.column[3][0x80] == TABLES.column[2][0xDE]);  // ム, む
+static_assert(TABLES.column[3][0x93] == TABLES.column[2][0xF1]);  // ン, ん
+static_assert(TABLES.column[3][0x96] == KANA_CODES - 1 && TABLES.column[3][0x97] == NO_COLUMN);
+static_assert(TABLES.column[2][0x9E] == NO_COLUMN && TABLES.column[2][0xF2] == NO_COLUMN);
+static_assert(TABLES.column[1][0x5B] == LONG_VOWEL_COLUMN && TABLES.kind[0x81] == 1 && TABLES.kind[0x0A] == 0);
+
+// The pass's cursors, held in registers: unread input [ip, ie) and free
+// output [op, oe).
+struct cursors {
+    const unsigned char* ip;
+    const unsigned char* ie;
+    unsigned char* op;
+    unsigned char* oe;
+};
+
+struct scan_state {
+    // Input before this has been written; the bytes from here to ip are
+    // copied when the next code that needs a look comes.
+    const unsigned char* copied;
+    // The open run: its script (0 when none is open) and the row of the
+    // ending of its letters, which end at op.
+    unsigned script;
+    unsigned tail;
+    // Capitalised styles: the first letter of the last run, written in the
+    // style of the later letters and raised once that run is over.
+    unsigned char* run_start;
+    unsigned char* spare;  // where run_start points when no letter waits
+};
+
+// Output room kept before each step: enough for the bytes one step can
+// write, which the copy of the pending bytes bounds.
+constexpr std::ptrdiff_t PENDING_LIMIT = 256;
+constexpr std::ptrdiff_t OUTPUT_ROOM = 2048;
+// Bytes kept in the buffer when it is written out: a kana rewrites at most
+// four letters back.
+constexpr std::size_t OUTPUT_KEEP = 16;
+
+template <letter_style Style>
+constexpr bool CAPITALISED = STYLE_FORMS[Style].first_add != STYLE_FORMS[Style].rest_add;
+
+template <letter_style Style>
+void raise_run_start(scan_state& st) {
+    constexpr auto raise = static_cast<unsigned char>(STYLE_FORMS[Style].first_add - STYLE_FORMS[Style].rest_add);
+    *st.run_start = static_cast<unsigned char>(*st.run_start + raise);
+    st.run_start = st.spare;
+}
+
+// Writes out the output buffer but for its last bytes.
+template <letter_style Style>
+void make_output_room(scan_state& st, cursors& c, text_stream* out) {
+    const std::less<const unsigned char*> before;
+    const bool waiting = CAPITALISED<Style> && st.run_start != st.spare;
+    // A first letter that is written out now is final: its run has more
+    // letters after it than a kana reaches back.
+    if (waiting && before(st.run_start, c.op - OUTPUT_KEEP)) raise_run_start<Style>(st);
+    out->pos = c.op;
+    const std::size_t moved = flush_output_keeping(out, OUTPUT_KEEP);
+    if (CAPITALISED<Style> && st.run_start != st.spare) st.run_start -= moved;
+    c.op = out->pos;
+    c.oe = out->end;
+}
+
+// Copies the pending bytes before `to`; none of them is LF.
+inline void copy_pending(scan_state& st, cursors& c, const unsigned char* to) {
+    const std::size_t n = static_cast<std::size_t>(to - st.copied);
+    if (n == 0) return;
+    std::memcpy(c.op, st.copied, n);
+    c.op += n;
+    st.copied = to;
+    st.script = 0;
+}
+
+// The same where 32 bytes may be read past `to` and written past the copy.
+inline std::size_t copy_pending_fast(scan_state& st, cursors& c, const unsigned char* to) {
+    const std::size_t n = static_cast<std::size_t>(to - st.copied);
+    std::size_t i = 0;
+    do {
+#ifdef MORVEK_SIMD
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(c.op + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(st.copied + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(c.op + i + 16),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(st.copied + i + 16)));
+#else
+        std::memcpy(c.op + i, st.copied + i, 32);
+#endif
+        i += 32;
+    } while (i < n);
+    c.op += n;
+    return n;
+}
+
+// The code at `at` that needs a look, after `pending` copied bytes, in one
+// look-up and without a branch. A kana goes on the open run when it directly
+// follows a code of the run in the same script, and starts a new run
+// otherwise; the long-vowel mark is dropped and ends a run only when other
+// bytes came since it; an LF, alone or as a second byte, becomes CR LF and
+// ends any run.
+template <letter_style Style>
+inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::size_t pending, unsigned kind,
+                      unsigned column) {
+    const unsigned code_script = KIND_SCRIPT[kind];
+    const unsigned script = code_script != KEEP_SCRIPT ? code_script : pending != 0 ? 0 : st.script;
+    const bool fresh = (pending | (st.script ^ script)) != 0;
+    // A mask rather than a choice: whether a run goes on is hard to predict.
+    const unsigned row = st.tail & (static_cast<unsigned>(fresh) - 1);
+    if constexpr (CAPITALISED<Style>) {
+        constexpr auto raise =
+            static_cast<unsigned char>(STYLE_FORMS[Style].first_add - STYLE_FORMS[Style].rest_add);
+        const bool starts = fresh & (kind >= 2);
+        *st.run_start = static_cast<unsigned char>(*st.run_start + (starts ? raise : 0));
+        st.run_start = starts ? c.op + (LETTER_BYTES<Style> - 1) : st.run_start;
+    }
+    const auto& a = STYLED_ACTIONS<Style>.at[row + column];
+    c.op -= a.remove;
+    std::memcpy(c.op, a.letters, sizeof a.letters);
+    c.op += a.add;
+    st.tail = a.next;
+    st.script = script;
+    st.copied = at + KIND_LENGTH[kind];
+}
+
+// After a kana: every kana of the same script (lead byte `lead`) and every
+// long-vowel mark that directly follow, before `limit`. Returns their end.
+template <letter_style Style>
+inline const unsigned char* continue_run(scan_state& st, cursors& c, unsigned lead, const unsigned char* limit) {
+    const unsigned char* const columns = TABLES.column[TABLES.kind[lead]];
+    const unsigned char* q = st.copied;
+    unsigned char* w = c.op;
+    unsigned tail = st.tail;
+    for (; q < limit; q += 2) {
+        const unsigned b0 = q[0], b1 = q[1];
+        if (const unsigned k = columns[b1]; b0 == lead && k != NO_COLUMN) {
+            const auto& a = STYLED_ACTIONS<Style>.at[tail + k];
+            w -= a.remove;
+            std::memcpy(w, a.letters, sizeof a.letters);
+            w += a.add;
+            tail = a.next;
+        } else if (((b0 << 8) | b1) != LONG_VOWEL_MARK) {
+            break;
+        }
+    }
+    c.op = w;
+    st.tail = tail;
+    st.copied = q;
+    return q;
+}
+
+// For 64 bytes from p: the bytes that could lead a two-byte code, those that
+// would lead a kana code or the long-vowel mark, and the LFs.
+struct step_masks {
+    std::uint64_t leadish;
+    std::uint64_t marked;
+    std::uint64_t lfs;
+};
+
+#ifdef MORVEK_SIMD
+inline std::uint64_t mask_of(__m128i v) { return static_cast<std::uint16_t>(_mm_movemask_epi8(v)); }
+
+// 0xFF in each byte of v from lo to hi.
+inline __m128i in_range(__m128i v, unsigned lo, unsigned hi) {
+    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo)));
+    return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(hi - lo))), d);
+}
+
+struct sse2_masks {
+    static step_masks of(const unsigned char* p) {
+        __m128i v4[4];
+        step_masks m{0, 0, 0};
+        for (int j = 0; j < 4; ++j) {
+            v4[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
+            m.lfs |= mask_of(_mm_cmpeq_epi8(v4[j], _mm_set1_epi8(0x0A))) << (16 * j);
+        }
+        // Plain ASCII needs only its LFs.
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(v4[0], v4[1]), _mm_or_si128(v4[2], v4[3]))) == 0) return m;
+        for (int j = 0; j < 4; ++j) {
+            const __m128i v = v4[j];
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j + 1));
+            const __m128i high = _mm_or_si128(
+                in_range(v, 0x81, 0x9F), _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xE0))), v));
+            const __m128i kana = _mm_or_si128(
+                _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x82))),
+                                           in_range(next, 0x9F, 0xF1)),
+                             _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x83))),
+                                           in_range(next, 0x40, 0x96))),
+                _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x81))),
+                              _mm_cmpeq_epi8(next, _mm_set1_epi8(0x5B))));
+            m.leadish |= mask_of(high) << (16 * j);
+            m.marked |= mask_of(kana) << (16 * j);
+        }
+        return m;
+    }
+};
+
+#ifdef __AVX2__
+inline std::uint64_t mask_of(__m256i v) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+}
+
+inline __m256i in_range(__m256i v, unsigned lo, unsigned hi) {
+    const __m256i d = _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(lo)));
+    return _mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(static_cast<char>(hi - lo))), d);
+}
+
+// The same masks, 32 bytes at a time.
+struct avx2_masks {
+    static step_masks of(const unsigned char* p) {
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const __m256i lf = _mm256_set1_epi8(0x0A);
+        step_masks m{0, 0, mask_of(_mm256_cmpeq_epi8(lo, lf)) | mask_of(_mm256_cmpeq_epi8(hi, lf)) << 32};
+        if (_mm256_movemask_epi8(_mm256_or_si256(lo, hi)) == 0) return m;
+        for (int j = 0; j < 2; ++j) {
+            const __m256i v = j == 0 ? lo : hi;
+            const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * j + 1));
+            const __m256i high = _mm256_or_si256(
+                in_range(v, 0x81, 0x9F),
+                _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(0xE0))), v));
+            const __m256i kana = _mm256_or_si256(
+                _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0x82))),
+                                                 in_range(next, 0x9F, 0xF1)),
+                                _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0x83))),
+                                                 in_range(next, 0x40, 0x96))),
+                _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0x81))),
+                                 _mm256_cmpeq_epi8(next, _mm256_set1_epi8(0x5B))));
+            m.leadish |= mask_of(high) << (32 * j);
+            m.marked |= mask_of(kana) << (32 * j);
+        }
+        return m;
+    }
+};
+using simd_masks = avx2_masks;
+#else
+using simd_masks = sse2_masks;
+#endif
+#endif
+
+// Of the bytes that could lead a two-byte code (bit i of `leadish`), those
+// that do, when bit 0 starts a code. The byte after one that cannot lead
+// always starts a code, so in each stretch of possible lead bytes the codes
+// alternate from its start: its 1st, 3rd, 5th ... byte leads. Adding a
+// stretch's first bit to the mask carries through the stretch and clears it,
+// so adding the first bits that stand at even places clears exactly the
+// stretches that start there.
+constexpr std::uint64_t lead_bytes(std::uint64_t leadish) {
+    constexpr std::uint64_t EVEN = 0x5555555555555555u;
+    const std::uint64_t firsts = leadish & ~(leadish << 1);
+    const std::uint64_t odd_stretches = (leadish + (firsts & EVEN)) & leadish;
+    const std::uint64_t even_stretches = leadish ^ odd_stretches;
+    return (even_stretches & EVEN) | (odd_stretches & ~EVEN);
+}
+static_assert(lead_bytes(0b0111) == 0b0101);  // lead, second, lead
+static_assert(lead_bytes(0b1110) == 0b1010);  // after a one-byte code
+static_assert(lead_bytes(0b1101'1011) == 0b0100'1001);
+static_assert(lead_bytes(~std::uint64_t{0}) == 0x5555555555555555u);
+
+// Scans 64 bytes at a time while at least 128 are at hand: one set of masks
+// gives every code in them that needs a look. Returns where it stopped, at
+// the start of a code.
+template <letter_style Style, class Masks>
+inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const unsigned char* p, text_stream* out) {
+    // Local copies, whose addresses are never taken, stay in registers:
+    // letters written through c.op cannot change them.
+    scan_state st = state;
+    cursors c = cur;
+    while (c.ie - p >= 128) {
+        if (c.oe - c.op < OUTPUT_ROOM) {
+            state = st;
+            cur = c;
+            make_output_room<Style>(state, cur, out);
+            st = state;
+            c = cur;
+        }
+        const step_masks m = Masks::of(p);
+        const std::uint64_t leads = lead_bytes(m.leadish);
+        // A code that straddles the 64 bytes is left for the next step.
+        const std::uint64_t straddles = leads >> 63;
+        std::uint64_t events = ((m.marked & leads) | m.lfs) & ~(straddles << 63);
+        while (events != 0) {
+            const unsigned char* at = p + __builtin_ctzll(events);
+            events &= events - 1;
+            const std::size_t pending = copy_pending_fast(st, c, at);
+            const unsigned kind = TABLES.kind[at[0]];
+            take_code<Style>(st, c, at, pending, kind, TABLES.column[kind][at[1]]);
+            if (kind >= 2) {
+                // The run goes on while its codes stay within these 64 bytes.
+                const unsigned char* end = continue_run<Style>(st, c, at[0], p + 63);
+                // Clear the bits below end (all of them when it is 64).
+                events &= ~((std::uint64_t{1} << (end - p - 1) << 1) - 1);
+            }
+        }
+        p += 64 - straddles;
+        if (p - st.copied > PENDING_LIMIT) copy_pending(st, c, p);
+    }
+    state = st;
+    cur = c;
+    return p;
+}
+
+template <letter_style Style>
+const unsigned char* scan_blocks(scan_state& st, cursors& c, const unsigned char* p, text_stream* out) {
+#ifdef MORVEK_SIMD
+    return scan_steps<Style, simd_masks>(st, c, p, out);
+#else
+    (void)st, (void)c, (void)out;
+    return p;
+#endif
+}
+
+// Code by code: the last bytes of each input block, and everything in the
+// scalar build. Returns where it stopped: at the last byte of the block, or
+// at its end.
+template <letter_style Style>
+const unsigned char* scan_codes(scan_state& st, cursors& c, const unsigned char* p, text_stream* out) {
+    while (c.ie - p >= 2) {
+        if (c.oe - c.op < OUTPUT_ROOM) make_output_room<Style>(st, c, out);
+        const unsigned b = p[0];
+        // Whatever follows a lead byte is its second byte, even LF.
+        const unsigned char* at = TABLES.lead[b] && p[1] == 0x0A ? p + 1 : p;
+        const unsigned kind = *at == 0x0A ? 0 : TABLES.kind[b];
+        const unsigned column = *at == 0x0A || kind != 0 ? TABLES.column[kind][p[1]] : NO_COLUMN;
+        if (column != NO_COLUMN) {
+            const std::size_t pending = static_cast<std::size_t>(at - st.copied);
+            std::memcpy(c.op, st.copied, pending);
+            c.op += pending;
+            take_code<Style>(st, c, at, pending, kind, column);
+        }
+        p += TABLES.lead[b] ? 2 : 1;
+        if (p - st.copied > PENDING_LIMIT) copy_pending(st, c, p);
+    }
+    return p;
+}
+
+template <letter_style Style>
+void convert_in_style(text_stream* in, text_stream* out) {
+    unsigned char spare = 0;
+    scan_state st{};
+    st.spare = st.run_start = &spare;
+    cursors c{in->pos, in->end, out->pos, out->end};
+    const unsigned char* p = c.ip;
+    st.copied = p;
+    for (;;) {
+        p = scan_blocks<Style>(st, c, p, out);
+        p = scan_codes<Style>(st, c, p, out);
+        // Two bytes at hand make every code whole; only the last byte of
+        // the input may stand alone, and then it is written as it is.
+        copy_pending(st, c, p);
+        in->pos = const_cast<unsigned char*>(p);
+        const bool whole = fill_input(in, 2);
+        p = st.copied = c.ip = in->pos;
+        c.ie = in->end;
+        if (!whole) break;
+    }
+    if constexpr (CAPITALISED<Style>) raise_run_start<Style>(st);
+    out->pos = c.op;
+    if (p != c.ie) write_text_byte(out, *p++);
+    in->pos = const_cast<unsigned char*>(p);
+}
+
+}  // namespace
+
+namespace {
+
+inline void convert_in_any_style(text_stream* in, text_stream* out, letter_style style) {
+    switch (style) {
+    case STYLE_UPPER: return convert_in_style<STYLE_UPPER>(in, out);
+    case STYLE_LOWER: return convert_in_style<STYLE_LOWER>(in, out);
+    case STYLE_CAPITAL: return convert_in_style<STYLE_CAPITAL>(in, out);
+    case STYLE_WIDE_LOWER: return convert_in_style<STYLE_WIDE_LOWER>(in, out);
+    case STYLE_WIDE_UPPER: return convert_in_style<STYLE_WIDE_UPPER>(in, out);
+    case STYLE_WIDE_CAPITAL: return convert_in_style<STYLE_WIDE_CAPITAL>(in, out);
+    }
+}
+
+}  // namespace
+
+// The pass as scanner_avx2.cpp builds it.
+void convert_stream_avx2(text_stream* in, text_stream* out, letter_style style);

@@ -1,0 +1,6 @@
+// Built with AVX2 (see CMakeLists.txt); called only where the processor has it.
+#include "converter/scan.h"
+
+void convert_stream_avx2(text_stream* in, text_stream* out, letter_style style) {
+    convert_in_any_style(in, out, style);
+}
