@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#ifdef MORVEK_AVX2
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -180,6 +183,28 @@ unsigned char* find_cr_or_sub(unsigned char* p, unsigned char* e) {
     return e;
 }
 
+#ifdef MORVEK_AVX2
+// The same, 64 bytes at a time with AVX2, where the processor has it.
+__attribute__((target("avx2"))) unsigned char* find_cr_or_sub_avx2(unsigned char* p, unsigned char* e) {
+    const __m256i cr = _mm256_set1_epi8(0x0D);
+    const __m256i sub = _mm256_set1_epi8(0x1A);
+    for (; e - p >= 64; p += 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, cr), _mm256_cmpeq_epi8(a, sub)),
+                                            _mm256_or_si256(_mm256_cmpeq_epi8(b, cr), _mm256_cmpeq_epi8(b, sub)));
+        if (_mm256_movemask_epi8(any) != 0) break;
+    }
+    return find_cr_or_sub(p, e);
+}
+
+unsigned char* find_special(unsigned char* p, unsigned char* e) {
+    return __builtin_cpu_supports("avx2") ? find_cr_or_sub_avx2(p, e) : find_cr_or_sub(p, e);
+}
+#else
+unsigned char* find_special(unsigned char* p, unsigned char* e) { return find_cr_or_sub(p, e); }
+#endif
+
 // Turns the raw bytes [p, e) into delivered bytes in place and returns
 // their end: a CR is dropped and the byte after it kept unchecked (across
 // blocks too), and a Ctrl-Z ends the input.
@@ -191,7 +216,7 @@ unsigned char* deliver(text_stream* s, unsigned char* p, unsigned char* e) {
         ++w;
     }
     for (;;) {
-        unsigned char* special = find_cr_or_sub(p, e);
+        unsigned char* special = find_special(p, e);
         if (w != p) std::memmove(w, p, static_cast<std::size_t>(special - p));
         w += special - p;
         p = special;
