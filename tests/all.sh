@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite: the normal build and its tests; the same tests built
-# with AddressSanitizer and UBSan, once with the SIMD paths and once with their
-# scalar twins; the fuzzer for a bounded time; the benchmark script on a small
+# with AddressSanitizer and UBSan, with the SIMD paths as they ship, without
+# the AVX2 copy of the pass, and with their scalar twins; the fuzzer for a bounded time; the benchmark script on a small
 # corpus. The 5 GiB test is left out here: ctest --test-dir build -L huge
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,11 +15,15 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" -LE huge
 
-for variant in sanitize scalar; do
+# The pass as it ships (with AVX2 where the processor has it), without the
+# AVX2 copy, and with the scalar twins of every SIMD path.
+for variant in sanitize sse2 scalar; do
   step "tests under AddressSanitizer and UBSan ($variant)"
-  scalar=OFF
+  scalar=OFF avx2=ON
   [ "$variant" = scalar ] && scalar=ON
-  cmake -S . -B "build-$variant" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEK_SANITIZE=ON -DMORVEK_SCALAR=$scalar
+  [ "$variant" = sse2 ] && avx2=OFF
+  cmake -S . -B "build-$variant" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEK_SANITIZE=ON -DMORVEK_SCALAR=$scalar \
+    -DMORVEK_AVX2=$avx2
   cmake --build "build-$variant" -j "$jobs"
   ctest --test-dir "build-$variant" --output-on-failure -j "$jobs" -LE huge
 done
