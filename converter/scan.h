@@ -29,17 +29,18 @@ namespace {
 // code's column in the action table, or NO_COLUMN.
 inline constexpr unsigned char NO_COLUMN = 0xFF;
 
+// And for each of those first bytes the script its code sets (the long-vowel
+// mark keeps the open run's) and the bytes the code takes. All in one table,
+// so that the pass needs one address for them.
 struct scan_tables {
     bool lead[256];
     unsigned char kind[256];
+    unsigned char script[256];
+    unsigned char length[256];
     unsigned char column[4][256];
 };
 
-// For each kind: the script its codes set (the long-vowel mark keeps the
-// open run's) and the bytes a code takes.
 inline constexpr unsigned char KEEP_SCRIPT = 3;
-inline constexpr unsigned char KIND_SCRIPT[4] = {0, KEEP_SCRIPT, SCRIPT_HIRAGANA, SCRIPT_KATAKANA};
-inline constexpr unsigned char KIND_LENGTH[4] = {1, 2, 2, 2};
 
 // The hiragana code of the katakana 0x83 t, or ヴ, ヵ and ヶ as themselves;
 // 0 where 0x83 t is no kana. The katakana row skips the second byte 0x7F,
@@ -60,6 +61,8 @@ constexpr scan_tables build_tables() {
     for (unsigned b = 0; b < 256; ++b) {
         t.lead[b] = is_lead(b);
         t.kind[b] = b == 0x0A ? 0 : (b >= 0x81 && b <= 0x83) ? static_cast<unsigned char>(b - 0x80) : 0;
+        t.script[b] = b == 0x81 ? KEEP_SCRIPT : b == 0x82 ? SCRIPT_HIRAGANA : b == 0x83 ? SCRIPT_KATAKANA : 0;
+        t.length[b] = b == 0x0A ? 1 : 2;
         t.column[0][b] = LF_COLUMN;
         t.column[1][b] = b == (LONG_VOWEL_MARK & 0xFF) ? LONG_VOWEL_COLUMN : NO_COLUMN;
         t.column[2][b] = b >= 0x9F && b <= 0xF1 ? static_cast<unsigned char>(syllable_index(0x8200 + b)) : NO_COLUMN;
@@ -146,20 +149,25 @@ inline void copy_pending(scan_state& st, cursors& c, const unsigned char* to) {
     st.script = 0;
 }
 
-// The same where 32 bytes may be read past `to` and written past the copy.
+// The same where 64 bytes may be read past `to` and written past the copy:
+// most stretches of copied bytes then take one step.
 inline std::size_t copy_pending_fast(scan_state& st, cursors& c, const unsigned char* to) {
     const std::size_t n = static_cast<std::size_t>(to - st.copied);
     std::size_t i = 0;
     do {
-#ifdef MORVEK_SIMD
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(c.op + i),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(st.copied + i)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(c.op + i + 16),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(st.copied + i + 16)));
+#ifdef __AVX2__
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.copied + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.copied + i + 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.op + i), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.op + i + 32), b);
+#elif defined(MORVEK_SIMD)
+        for (int j = 0; j < 64; j += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(c.op + i + j),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(st.copied + i + j)));
 #else
-        std::memcpy(c.op + i, st.copied + i, 32);
+        std::memcpy(c.op + i, st.copied + i, 64);
 #endif
-        i += 32;
+        i += 64;
     } while (i < n);
     c.op += n;
     return n;
@@ -172,9 +180,9 @@ inline std::size_t copy_pending_fast(scan_state& st, cursors& c, const unsigned 
 // bytes came since it; an LF, alone or as a second byte, becomes CR LF and
 // ends any run.
 template <letter_style Style>
-inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::size_t pending, unsigned kind,
+inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::size_t pending, unsigned first,
                       unsigned column) {
-    const unsigned code_script = KIND_SCRIPT[kind];
+    const unsigned code_script = TABLES.script[first];
     const unsigned script = code_script != KEEP_SCRIPT ? code_script : pending != 0 ? 0 : st.script;
     const bool fresh = (pending | (st.script ^ script)) != 0;
     // A mask rather than a choice: whether a run goes on is hard to predict.
@@ -182,7 +190,7 @@ inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::
     if constexpr (CAPITALISED<Style>) {
         constexpr auto raise =
             static_cast<unsigned char>(STYLE_FORMS[Style].first_add - STYLE_FORMS[Style].rest_add);
-        const bool starts = fresh & (kind >= 2);
+        const bool starts = fresh & (code_script == SCRIPT_HIRAGANA || code_script == SCRIPT_KATAKANA);
         *st.run_start = static_cast<unsigned char>(*st.run_start + (starts ? raise : 0));
         st.run_start = starts ? c.op + (LETTER_BYTES<Style> - 1) : st.run_start;
     }
@@ -192,33 +200,7 @@ inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::
     c.op += a.add;
     st.tail = a.next;
     st.script = script;
-    st.copied = at + KIND_LENGTH[kind];
-}
-
-// After a kana: every kana of the same script (lead byte `lead`) and every
-// long-vowel mark that directly follow, before `limit`. Returns their end.
-template <letter_style Style>
-inline const unsigned char* continue_run(scan_state& st, cursors& c, unsigned lead, const unsigned char* limit) {
-    const unsigned char* const columns = TABLES.column[TABLES.kind[lead]];
-    const unsigned char* q = st.copied;
-    unsigned char* w = c.op;
-    unsigned tail = st.tail;
-    for (; q < limit; q += 2) {
-        const unsigned b0 = q[0], b1 = q[1];
-        if (const unsigned k = columns[b1]; b0 == lead && k != NO_COLUMN) {
-            const auto& a = STYLED_ACTIONS<Style>.at[tail + k];
-            w -= a.remove;
-            std::memcpy(w, a.letters, sizeof a.letters);
-            w += a.add;
-            tail = a.next;
-        } else if (((b0 << 8) | b1) != LONG_VOWEL_MARK) {
-            break;
-        }
-    }
-    c.op = w;
-    st.tail = tail;
-    st.copied = q;
-    return q;
+    st.copied = at + TABLES.length[first];
 }
 
 // For 64 bytes from p: the bytes that could lead a two-byte code, those that
@@ -355,14 +337,9 @@ inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const un
             const unsigned char* at = p + __builtin_ctzll(events);
             events &= events - 1;
             const std::size_t pending = copy_pending_fast(st, c, at);
-            const unsigned kind = TABLES.kind[at[0]];
-            take_code<Style>(st, c, at, pending, kind, TABLES.column[kind][at[1]]);
-            if (kind >= 2) {
-                // The run goes on while its codes stay within these 64 bytes.
-                const unsigned char* end = continue_run<Style>(st, c, at[0], p + 63);
-                // Clear the bits below end (all of them when it is 64).
-                events &= ~((std::uint64_t{1} << (end - p - 1) << 1) - 1);
-            }
+            const unsigned first = at[0];
+            take_code<Style>(st, c, at, pending, first, TABLES.column[TABLES.kind[first]][at[1]]);
+
         }
         p += 64 - straddles;
         if (p - st.copied > PENDING_LIMIT) copy_pending(st, c, p);
@@ -398,7 +375,7 @@ const unsigned char* scan_codes(scan_state& st, cursors& c, const unsigned char*
             const std::size_t pending = static_cast<std::size_t>(at - st.copied);
             std::memcpy(c.op, st.copied, pending);
             c.op += pending;
-            take_code<Style>(st, c, at, pending, kind, column);
+            take_code<Style>(st, c, at, pending, *at, column);
         }
         p += TABLES.lead[b] ? 2 : 1;
         if (p - st.copied > PENDING_LIMIT) copy_pending(st, c, p);
