@@ -1,6 +1,7 @@
 // apply_kana: one kana code applied to the pending romaji with one table
 // look-up. The table is derived at compile time from the rules themselves
 // (apply_kana_rules), run on each class of ending the rules can tell apart.
+// The pass uses it in the form each letter style writes (STYLED_ACTIONS).
 #pragma once
 
 #include <cstring>

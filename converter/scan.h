@@ -23,15 +23,15 @@ namespace {
 // last of them stay there, where a later kana of the run may rewrite them,
 // until the buffer is written out.
 
-// For each byte: can it lead a two-byte code, and what kind of code the pass
-// looks at it starts (0: LF, 1: the row 0x81 of the long-vowel mark, 2:
-// hiragana 0x82, 3: katakana 0x83). For each kind and second byte: the
-// code's column in the action table, or NO_COLUMN.
 inline constexpr unsigned char NO_COLUMN = 0xFF;
+inline constexpr unsigned char KEEP_SCRIPT = 3;
 
-// And for each of those first bytes the script its code sets (the long-vowel
-// mark keeps the open run's) and the bytes the code takes. All in one table,
-// so that the pass needs one address for them.
+// For each byte: can it lead a two-byte code; what kind of code the pass
+// looks at it starts (0: LF, 1: the row 0x81 of the long-vowel mark, 2:
+// hiragana 0x82, 3: katakana 0x83); the script that code sets (KEEP_SCRIPT:
+// the long-vowel mark keeps the open run's); and the bytes it takes. For each
+// kind and second byte: the code's column in the action table, or NO_COLUMN.
+// All in one table, so that the pass needs one address for them.
 struct scan_tables {
     bool lead[256];
     unsigned char kind[256];
@@ -39,8 +39,6 @@ struct scan_tables {
     unsigned char length[256];
     unsigned char column[4][256];
 };
-
-inline constexpr unsigned char KEEP_SCRIPT = 3;
 
 // The hiragana code of the katakana 0x83 t, or ヴ, ヵ and ヶ as themselves;
 // 0 where 0x83 t is no kana. The katakana row skips the second byte 0x7F,
@@ -106,8 +104,9 @@ struct scan_state {
     unsigned char* spare;  // where run_start points when no letter waits
 };
 
-// Output room kept before each step: enough for the bytes one step can
-// write, which the copy of the pending bytes bounds.
+// Pending bytes are copied once there are this many, so that what one step
+// of 64 input bytes writes (its pending bytes, up to four full-width letters
+// per kana, CR LF per LF) stays well within the output room kept for it.
 constexpr std::ptrdiff_t PENDING_LIMIT = 256;
 constexpr std::ptrdiff_t OUTPUT_ROOM = 2048;
 // Bytes kept in the buffer when it is written out: a kana rewrites at most
@@ -173,8 +172,9 @@ inline std::size_t copy_pending_fast(scan_state& st, cursors& c, const unsigned 
     return n;
 }
 
-// The code at `at` that needs a look, after `pending` copied bytes, in one
-// look-up and without a branch. A kana goes on the open run when it directly
+// The code at `at` that needs a look, after `pending` copied bytes: one
+// look-up in the action table, and no branch on what the code is or whether
+// a run goes on. A kana goes on the open run when it directly
 // follows a code of the run in the same script, and starts a new run
 // otherwise; the long-vowel mark is dropped and ends a run only when other
 // bytes came since it; an LF, alone or as a second byte, becomes CR LF and
@@ -339,7 +339,6 @@ inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const un
             const std::size_t pending = copy_pending_fast(st, c, at);
             const unsigned first = at[0];
             take_code<Style>(st, c, at, pending, first, TABLES.column[TABLES.kind[first]][at[1]]);
-
         }
         p += 64 - straddles;
         if (p - st.copied > PENDING_LIMIT) copy_pending(st, c, p);
