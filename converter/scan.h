@@ -81,18 +81,17 @@ static_assert(TABLES.column[3][0x96] == KANA_CODES - 1 && TABLES.column[3][0x97]
 static_assert(TABLES.column[2][0x9E] == NO_COLUMN && TABLES.column[2][0xF2] == NO_COLUMN);
 static_assert(TABLES.column[1][0x5B] == LONG_VOWEL_COLUMN && TABLES.kind[0x81] == 1 && TABLES.kind[0x0A] == 0);
 
-// The pass's cursors, held in registers: unread input [ip, ie) and free
-// output [op, oe).
+// The pass's cursors, held in registers: the end of the input block and the
+// free output [op, oe). The scan position itself is passed along.
 struct cursors {
-    const unsigned char* ip;
     const unsigned char* ie;
     unsigned char* op;
     unsigned char* oe;
 };
 
 struct scan_state {
-    // Input before this has been written; the bytes from here to ip are
-    // copied when the next code that needs a look comes.
+    // Input before this has been written; the bytes from here to the scan
+    // position are copied when the next code that needs a look comes.
     const unsigned char* copied;
     // The open run: its script (0 when none is open) and the row of the
     // ending of its letters, which end at op.
@@ -387,8 +386,8 @@ void convert_in_style(text_stream* in, text_stream* out) {
     unsigned char spare = 0;
     scan_state st{};
     st.spare = st.run_start = &spare;
-    cursors c{in->pos, in->end, out->pos, out->end};
-    const unsigned char* p = c.ip;
+    cursors c{in->end, out->pos, out->end};
+    const unsigned char* p = in->pos;
     st.copied = p;
     for (;;) {
         p = scan_blocks<Style>(st, c, p, out);
@@ -398,7 +397,7 @@ void convert_in_style(text_stream* in, text_stream* out) {
         copy_pending(st, c, p);
         in->pos = const_cast<unsigned char*>(p);
         const bool whole = fill_input(in, 2);
-        p = st.copied = c.ip = in->pos;
+        p = st.copied = in->pos;
         c.ie = in->end;
         if (!whole) break;
     }
@@ -407,10 +406,6 @@ void convert_in_style(text_stream* in, text_stream* out) {
     if (p != c.ie) write_text_byte(out, *p++);
     in->pos = const_cast<unsigned char*>(p);
 }
-
-}  // namespace
-
-namespace {
 
 inline void convert_in_any_style(text_stream* in, text_stream* out, letter_style style) {
     switch (style) {

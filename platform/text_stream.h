@@ -92,49 +92,6 @@ inline void write_text_byte(text_stream* s, unsigned c) {
     write_raw(s, c);
 }
 
-// Room for at least `n` (at most STREAM_BLOCK) raw bytes at out->pos.
-inline unsigned char* reserve_output(text_stream* s, std::size_t n) {
-    if (static_cast<std::size_t>(s->end - s->pos) < n) flush_output(s);
-    return s->pos;
-}
-
-// Bulk transfer for the converter, on cursors it holds in registers: input
-// bytes from ip (before ie), output from op (before oe).
-
-// Writes one byte at op, an LF as CR LF; needs two bytes of room.
-inline void put_text_byte(unsigned char*& op, unsigned c) {
-    if (c == 0x0A) *op++ = 0x0D;
-    *op++ = static_cast<unsigned char>(c);
-}
-
-// Copies the 7-bit bytes from ip (each LF as CR LF) until a byte of 0x80 or
-// more, the end of the input block, or fewer than 32 bytes of output room.
-inline void copy_ascii(const unsigned char*& ip, const unsigned char* ie, unsigned char*& op,
-                       const unsigned char* oe) {
-#ifdef MORVEK_SIMD
-    const __m128i lf = _mm_set1_epi8(0x0A);
-    while (ie - ip >= 16 && oe - op >= 32) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ip));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(op), v);
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, lf))));
-        if (mask == 0) {
-            ip += 16;
-            op += 16;
-            continue;
-        }
-        unsigned i = static_cast<unsigned>(__builtin_ctz(mask));
-        ip += i;
-        op += i;
-        if (*ip != 0x0A) return;
-        op[0] = 0x0D;
-        op[1] = 0x0A;
-        op += 2;
-        ++ip;
-    }
-#endif
-    while (ip < ie && oe - op >= 32 && *ip < 0x80) put_text_byte(op, *ip++);
-}
-
 // Writes `text` as it stands; writes `format` with each "%s" replaced by
 // `arg` ("%%" is a percent sign). Both go through the text conversion.
 void write_text(text_stream* s, const char* text);
