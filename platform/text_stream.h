@@ -43,7 +43,7 @@ struct text_stream {
     std::uint64_t mem_len;   // source length, or sink capacity
     std::uint64_t mem_done;  // source bytes handed out, or sink bytes stored
     std::size_t first_chunk; // size of the first refill from memory, then chunk
-    std::size_t chunk;
+    std::size_t chunk;       // a memory output: the size of its buffer
     unsigned char block[STREAM_BLOCK];
 };
 
