@@ -114,11 +114,13 @@ constexpr std::size_t OUTPUT_KEEP = 16;
 
 template <letter_style Style>
 constexpr bool CAPITALISED = STYLE_FORMS[Style].first_add != STYLE_FORMS[Style].rest_add;
+// What turns a run's first letter, written like the later ones, into its own.
+template <letter_style Style>
+constexpr auto RAISE = static_cast<unsigned char>(STYLE_FORMS[Style].first_add - STYLE_FORMS[Style].rest_add);
 
 template <letter_style Style>
 void raise_run_start(scan_state& st) {
-    constexpr auto raise = static_cast<unsigned char>(STYLE_FORMS[Style].first_add - STYLE_FORMS[Style].rest_add);
-    *st.run_start = static_cast<unsigned char>(*st.run_start + raise);
+    *st.run_start = static_cast<unsigned char>(*st.run_start + RAISE<Style>);
     st.run_start = st.spare;
 }
 
@@ -187,10 +189,8 @@ inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::
     // A mask rather than a choice: whether a run goes on is hard to predict.
     const unsigned row = st.tail & (static_cast<unsigned>(fresh) - 1);
     if constexpr (CAPITALISED<Style>) {
-        constexpr auto raise =
-            static_cast<unsigned char>(STYLE_FORMS[Style].first_add - STYLE_FORMS[Style].rest_add);
         const bool starts = fresh & (code_script == SCRIPT_HIRAGANA || code_script == SCRIPT_KATAKANA);
-        *st.run_start = static_cast<unsigned char>(*st.run_start + (starts ? raise : 0));
+        *st.run_start = static_cast<unsigned char>(*st.run_start + (starts ? RAISE<Style> : 0));
         st.run_start = starts ? c.op + (LETTER_BYTES<Style> - 1) : st.run_start;
     }
     const auto& a = STYLED_ACTIONS<Style>.at[row + column];
@@ -371,8 +371,7 @@ const unsigned char* scan_codes(scan_state& st, cursors& c, const unsigned char*
         const unsigned column = *at == 0x0A || kind != 0 ? TABLES.column[kind][p[1]] : NO_COLUMN;
         if (column != NO_COLUMN) {
             const std::size_t pending = static_cast<std::size_t>(at - st.copied);
-            std::memcpy(c.op, st.copied, pending);
-            c.op += pending;
+            copy_pending(st, c, at);
             take_code<Style>(st, c, at, pending, *at, column);
         }
         p += TABLES.lead[b] ? 2 : 1;
