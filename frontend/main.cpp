@@ -21,10 +21,10 @@ void say(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    start_process();
+    start_process(&argc, &argv);
     command_words cmd;
     if (!read_command_words(argc, argv, &cmd)) {
-        write_formatted(standard_error(), catalogue.msg_usage, argc > 0 ? argv[0] : PROGRAM_NAME);
+        write_formatted(standard_error(), catalogue.msg_usage, program_name(argc > 0 ? argv[0] : PROGRAM_NAME));
         end_process(1);
     }
     text_stream* in = open_read_text(cmd.input);

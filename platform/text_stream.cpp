@@ -1,10 +1,5 @@
 #include "platform/text_stream.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #ifdef MORVEK_AVX2
 #include <immintrin.h>
@@ -25,7 +20,7 @@ void reset_read(text_stream* s, stream_kind kind) {
     s->ended = false;
     s->failed = false;
     s->cr_pending = false;
-    s->fd = -1;
+    s->file = NO_FILE;
     s->mem_src = nullptr;
     s->mem_dst = nullptr;
     s->mem_len = 0;
@@ -45,23 +40,10 @@ text_stream* free_slot() {
     return nullptr;
 }
 
-bool write_all(int fd, const unsigned char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
-text_stream* standard_stream(text_stream* s, int fd) {
+text_stream* standard_stream(text_stream* s, host_file file) {
     if (s->kind == STREAM_CLOSED) {
         reset_write(s, STREAM_FILE_WRITE);
-        s->fd = fd;
+        s->file = file;
     }
     return s;
 }
@@ -71,43 +53,21 @@ text_stream* standard_stream(text_stream* s, int fd) {
 text_stream* open_read_text(const char* name) {
     text_stream* s = free_slot();
     if (s == nullptr) return nullptr;
-    int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    // A directory opens on Linux but is no text to read.
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
+    const host_file f = host_open_read(name);
+    if (f == NO_FILE) return nullptr;
     reset_read(s, STREAM_FILE_READ);
-    s->fd = fd;
+    s->file = f;
     return s;
 }
 
 text_stream* open_write_text(const char* name, const text_stream* input) {
     text_stream* s = free_slot();
     if (s == nullptr) return nullptr;
-    // Opened without O_TRUNC, so that the identity can be checked before
-    // anything is emptied.
-    int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    struct stat out_st;
-    if (::fstat(fd, &out_st) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    if (S_ISREG(out_st.st_mode)) {
-        struct stat in_st;
-        bool same = input != nullptr && input->kind == STREAM_FILE_READ &&
-                    ::fstat(input->fd, &in_st) == 0 && S_ISREG(in_st.st_mode) &&
-                    in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino;
-        if (same || ::ftruncate(fd, 0) != 0) {
-            ::close(fd);
-            return nullptr;
-        }
-    }
+    const bool from_file = input != nullptr && input->kind == STREAM_FILE_READ;
+    const host_file f = host_open_write(name, from_file ? input->file : NO_FILE);
+    if (f == NO_FILE) return nullptr;
     reset_write(s, STREAM_FILE_WRITE);
-    s->fd = fd;
+    s->file = f;
     return s;
 }
 
@@ -119,14 +79,14 @@ bool close_text(text_stream* s) {
     }
     if (s->kind == STREAM_FILE_READ || s->kind == STREAM_FILE_WRITE) {
         if (s == &std_out || s == &std_err) return ok;
-        if (::close(s->fd) != 0) ok = false;
+        if (!host_close(s->file)) ok = false;
     }
     s->kind = STREAM_CLOSED;
     return ok;
 }
 
-text_stream* standard_output() { return standard_stream(&std_out, 1); }
-text_stream* standard_error() { return standard_stream(&std_err, 2); }
+text_stream* standard_output() { return standard_stream(&std_out, host_standard_output()); }
+text_stream* standard_error() { return standard_stream(&std_err, host_standard_error()); }
 
 void open_memory_read(text_stream* s, const unsigned char* data, std::uint64_t len,
                       std::size_t first_chunk, std::size_t chunk) {
@@ -248,16 +208,13 @@ bool read_raw_block(text_stream* s) {
         s->end = deliver(s, s->end, s->end + want);
         return true;
     }
-    for (;;) {
-        ssize_t n = ::read(s->fd, s->end, room);
-        if (n > 0) {
-            s->end = deliver(s, s->end, s->end + n);
-            return true;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) s->failed = true;
-        return false;
+    const long n = host_read(s->file, s->end, room);
+    if (n > 0) {
+        s->end = deliver(s, s->end, s->end + n);
+        return true;
     }
+    if (n < 0) s->failed = true;
+    return false;
 }
 
 }  // namespace
@@ -289,7 +246,7 @@ void write_block(text_stream* s, std::size_t n) {
             std::memcpy(s->mem_dst + s->mem_done, s->block, n);
         }
         s->mem_done += n;
-    } else if (!write_all(s->fd, s->block, n)) {
+    } else if (!host_write(s->file, s->block, n)) {
         s->failed = true;
     }
 }

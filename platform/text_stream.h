@@ -1,4 +1,5 @@
-// Host text streams: buffered byte streams with the DOS text conversion.
+// Host text streams: buffered byte streams with the DOS text conversion,
+// the same on every host (what differs is behind platform/host.h).
 //
 // Reading drops a CR and delivers the byte after it unchecked, ends the input
 // at the first other Ctrl-Z (0x1A), and treats a read error as end of input
@@ -10,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/host.h"
 
 // The SIMD paths have scalar twins that give the same bytes; defining
 // MORVEK_SCALAR builds those instead (the sanitizer build tests them).
@@ -36,7 +39,7 @@ struct text_stream {
     bool ended;       // end of input, Ctrl-Z or read error seen: no more refills
     bool failed;      // a read or write error happened
     bool cr_pending;  // a block ended in CR: the next byte is delivered unchecked
-    int fd;
+    host_file file;
     // Memory source or sink (tests, fuzzing, benchmarks). A null sink only counts.
     const unsigned char* mem_src;
     unsigned char* mem_dst;

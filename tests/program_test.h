@@ -3,22 +3,16 @@
 // each catalogue as they reach the console.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/process.h"
 #include "tests/support.h"
-
-namespace fs = std::filesystem;
 
 struct program {
     const char* name;
@@ -71,12 +65,6 @@ inline std::string usage_for(const messages& m, const std::string& name) {
     return u;
 }
 
-struct result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 inline std::string read_file(const fs::path& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
@@ -90,9 +78,7 @@ inline void write_file(const fs::path& path, const std::string& bytes) {
 class ProgramTest : public ::testing::TestWithParam<program> {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/morvek-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = make_scratch_folder();
         msg = messages_of(GetParam());
     }
     void TearDown() override {
@@ -100,36 +86,11 @@ protected:
         fs::remove_all(dir, ec);
     }
 
-    fs::path at(const std::string& name) const { return dir / name; }
+    fs::path at(const std::string& name) const { return dir / utf8_path(name); }
 
     // Runs the program in the test folder with argv[0] as given.
     result run(const std::vector<std::string>& words, const std::string& argv0 = "") const {
-        fs::path out_path = dir / ".stdout", err_path = dir / ".stderr";
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(127);
-            int in = open("/dev/null", O_RDONLY);
-            int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(in, 0);
-            dup2(out, 1);
-            dup2(err, 2);
-            std::vector<char*> argv;
-            std::string name = argv0.empty() ? GetParam().path : argv0;
-            argv.push_back(name.data());
-            std::vector<std::string> copy = words;
-            for (std::string& w : copy) argv.push_back(w.data());
-            argv.push_back(nullptr);
-            execv(GetParam().path, argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-                 read_file(out_path), read_file(err_path)};
-        fs::remove(out_path);
-        fs::remove(err_path);
-        return r;
+        return run_program(GetParam().path, dir, argv0.empty() ? GetParam().path : argv0, words);
     }
 
     // A complete run: status 0, both messages, nothing on standard error.

@@ -1,17 +1,43 @@
 #include "tests/support.h"
 
-#include <iconv.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
 
 #include "converter/kana_rules.h"
 
 namespace {
 
+#ifdef _WIN32
+// Windows' own code page 932 (Shift-JIS), through UTF-16.
+std::string recode(const char* to, const char*, const std::string& text, bool* ok) {
+    const bool to_sjis = std::strcmp(to, "UTF-8") != 0;
+    const UINT from_cp = to_sjis ? CP_UTF8 : 932, to_cp = to_sjis ? 932 : CP_UTF8;
+    *ok = true;
+    if (text.empty()) return text;
+    const int n = static_cast<int>(text.size());
+    std::wstring w(text.size(), L'\0');
+    const int wn = MultiByteToWideChar(from_cp, MB_ERR_INVALID_CHARS, text.data(), n, w.data(), n);
+    if (wn <= 0) {
+        *ok = false;
+        return "";
+    }
+    std::string out(text.size() * 4, '\0');
+    BOOL lossy = FALSE;
+    const int on = WideCharToMultiByte(to_cp, to_sjis ? WC_NO_BEST_FIT_CHARS : 0, w.data(), wn, out.data(),
+                                       static_cast<int>(out.size()), nullptr, to_sjis ? &lossy : nullptr);
+    *ok = on > 0 && !lossy;
+    out.resize(on > 0 ? static_cast<std::size_t>(on) : 0);
+    return out;
+}
+#else
 std::string recode(const char* to, const char* from, const std::string& text, bool* ok) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -29,6 +55,7 @@ std::string recode(const char* to, const char* from, const std::string& text, bo
     out.resize(out.size() - dst_left);
     return out;
 }
+#endif
 
 }  // namespace
 

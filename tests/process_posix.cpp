@@ -1,0 +1,63 @@
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "tests/process.h"
+
+namespace {
+
+std::string slurp(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+result run_program(const std::string& path, const fs::path& dir, const std::string& argv0,
+                   const std::vector<std::string>& words, bool closed) {
+    const fs::path out_path = dir / ".stdout", err_path = dir / ".stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        close(in);
+        close(out);
+        close(err);
+        if (closed) {
+            close(0);
+            close(1);
+        }
+        std::vector<std::string> copy = words;
+        std::string name = argv0;
+        std::vector<char*> argv = {name.data()};
+        for (std::string& w : copy) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(out_path), slurp(err_path)};
+    fs::remove(out_path);
+    fs::remove(err_path);
+    return r;
+}
+
+result run_command_line(const std::string&, const fs::path&, const std::string&) {
+    std::abort();  // no such thing here: the shell splits the line
+}
+
+fs::path make_scratch_folder() {
+    char pattern[] = "/tmp/morvek-test-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::abort();
+    return pattern;
+}
