@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# The whole test suite: the normal build and its tests; the same tests built
-# with AddressSanitizer and UBSan, with the SIMD paths as they ship, without
-# the AVX2 copy of the pass, and with their scalar twins; the fuzzer for a bounded time; the benchmark script on a small
+# The whole test suite, on a fresh Debian 12 machine too: first it installs
+# what the machine lacks (as root, or through sudo), then runs the normal
+# build and its tests; the same tests built with AddressSanitizer and UBSan,
+# with the SIMD paths as they ship, without the AVX2 copy of the pass, and
+# with their scalar twins; the Windows programs, cross-built, and their tests
+# under wine; the fuzzer for a bounded time; the benchmark script on a small
 # corpus. The 5 GiB test is left out here: ctest --test-dir build -L huge
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,6 +12,21 @@ jobs=$(nproc)
 step() { printf '\n== %s\n' "$*"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+need=()
+for pkg in cmake g++ make libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev \
+           python3 hyperfine time kakasi groff-base man-db mandoc dpkg-dev file lintian \
+           manpages-ja g++-mingw-w64-x86-64-posix wine wine64; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+done
+if [ "${#need[@]}" -gt 0 ]; then
+  step "installing ${need[*]}"
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq "${need[@]}" >/dev/null
+fi
 
 step "build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -27,6 +45,16 @@ for variant in sanitize sse2 scalar; do
   cmake --build "build-$variant" -j "$jobs"
   ctest --test-dir "build-$variant" --output-on-failure -j "$jobs" -LE huge
 done
+
+step "Windows programs, cross-built, tests under wine"
+# A wine prefix of its own, made before the tests so that its first start
+# says nothing in their output; no installers for .NET or the browser engine.
+export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineboot -i >/dev/null 2>&1
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+cmake --build build-windows -j "$jobs"
+ctest --test-dir build-windows --output-on-failure -j "$jobs" -LE huge
+wineserver -k || true
 
 step "fuzzer, ${FUZZ_SECONDS:-60} s"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DMORVEK_FUZZ=ON -DBUILD_TESTING=OFF
