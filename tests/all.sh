@@ -54,6 +54,9 @@ wineboot -i >/dev/null 2>&1
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
 cmake --build build-windows -j "$jobs"
 ctest --test-dir build-windows --output-on-failure -j "$jobs" -LE huge
+# ctest keeps a skipped test's output to itself: its reason is in the log.
+echo "skipped on Windows, and why:"
+grep -h -A1 ': Skipped$' build-windows/Testing/Temporary/LastTest.log | grep -v -e ': Skipped$' -e '^--$' | sort -u | sed 's/^/  /'
 wineserver -k || true
 
 step "fuzzer, ${FUZZ_SECONDS:-60} s"
