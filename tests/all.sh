@@ -56,7 +56,8 @@ cmake --build build-windows -j "$jobs"
 ctest --test-dir build-windows --output-on-failure -j "$jobs" -LE huge
 # ctest keeps a skipped test's output to itself: its reason is in the log.
 echo "skipped on Windows, and why:"
-grep -h -A1 ': Skipped$' build-windows/Testing/Temporary/LastTest.log | grep -v -e ': Skipped$' -e '^--$' | sort -u | sed 's/^/  /'
+tr -d '\r' < build-windows/Testing/Temporary/LastTest.log | grep -A1 ': Skipped$' |
+  grep -v -e ': Skipped$' -e '^--$' | sort -u | sed 's/^/  /'
 wineserver -k || true
 
 step "fuzzer, ${FUZZ_SECONDS:-60} s"
