@@ -4,6 +4,9 @@
 #
 #   bench/run.sh [MEGABYTES]      (default 100; RUNS=5, SCRATCH=a folder)
 #
+# The timed commands run pinned to two processors, as the smallest machines
+# have them: CPUS=0,1 by default, CPUS=all for no pinning.
+#
 # Everything it writes goes into the scratch folder, which it leaves behind
 # for a look (a new one under /tmp unless SCRATCH is set).
 set -euo pipefail
@@ -11,6 +14,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 size=${1:-100}
 runs=${RUNS:-5}
+cpus=${CPUS:-0,1}
+pin=()
+[ "$cpus" = all ] || pin=(taskset -c "$cpus")
 scratch=${SCRATCH:-$(mktemp -d /tmp/morvek-bench.XXXXXX)}
 mkdir -p "$scratch"
 for tool in hyperfine python3 /usr/bin/time; do
@@ -56,9 +62,9 @@ for corpus in "${corpora[@]}"; do
   if [[ $corpus == japanese || $corpus == ja-manpages ]] && [ "$have_kakasi" = yes ]; then
     commands+=(-n kakasi "kakasi -Ha -Ka -i sjis -o sjis < '$in' > '$scratch/out-kakasi'")
   fi
-  hyperfine --style none --warmup 1 --runs "$runs" --export-json "$scratch/$corpus.json" "${commands[@]}" \
+  "${pin[@]}" hyperfine --style none --warmup 1 --runs "$runs" --export-json "$scratch/$corpus.json" "${commands[@]}" \
     >"$scratch/$corpus.log" 2>&1 || { cat "$scratch/$corpus.log"; exit 1; }
-  /usr/bin/time -f %M -o "$scratch/$corpus.mem" "$morvek" "$in" "$scratch/out-morvek" >/dev/null
+  "${pin[@]}" /usr/bin/time -f %M -o "$scratch/$corpus.mem" "$morvek" "$in" "$scratch/out-morvek" >/dev/null
 done
 
 python3 - "$scratch" "${corpora[@]}" <<'PY'
@@ -74,4 +80,4 @@ for corpus in sys.argv[2:]:
     kakasi = f"{results['kakasi']['median'] / morvek:.0f}x" if "kakasi" in results else "-"
     print(f"{corpus:11} {mb:7.1f} {mb / morvek:12.0f} {mb / cat:9.0f} {morvek / cat:13.2f} {peak:10.1f} MB {kakasi:>16}")
 PY
-echo "(medians of $runs runs; files in $scratch)"
+echo "(medians of $runs runs, on processors $cpus; files in $scratch)"
