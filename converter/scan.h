@@ -4,6 +4,7 @@
 // source keeps its own copy.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #ifdef __AVX2__
@@ -30,14 +31,17 @@ inline constexpr unsigned char KEEP_SCRIPT = 3;
 // looks at it starts (0: LF, 1: the row 0x81 of the long-vowel mark, 2:
 // hiragana 0x82, 3: katakana 0x83); the script that code sets (KEEP_SCRIPT:
 // the long-vowel mark keeps the open run's); and the bytes it takes. For each
-// kind and second byte: the code's column in the action table, or NO_COLUMN.
+// kind and second byte: the code's column in the action table, or NO_COLUMN
+// (always, for kind 4). For the script of an open run and each first byte:
+// the kind of a code that can go on with that run, or 4.
 // All in one table, so that the pass needs one address for them.
 struct scan_tables {
     bool lead[256];
     unsigned char kind[256];
     unsigned char script[256];
     unsigned char length[256];
-    unsigned char column[4][256];
+    unsigned char column[5][256];
+    unsigned char run_kind[3][256];
 };
 
 // The hiragana code of the katakana 0x83 t, or ヴ, ヵ and ヶ as themselves;
@@ -66,6 +70,12 @@ constexpr scan_tables build_tables() {
         t.column[2][b] = b >= 0x9F && b <= 0xF1 ? static_cast<unsigned char>(syllable_index(0x8200 + b)) : NO_COLUMN;
         const unsigned folded = fold_katakana(b);
         t.column[3][b] = folded != 0 ? static_cast<unsigned char>(syllable_index(folded)) : NO_COLUMN;
+        t.column[4][b] = NO_COLUMN;
+        for (unsigned script = 0; script < 3; ++script)
+            t.run_kind[script][b] = b == 0x81                               ? 1
+                                    : b == 0x82 && script == SCRIPT_HIRAGANA ? 2
+                                    : b == 0x83 && script == SCRIPT_KATAKANA ? 3
+                                                                             : 4;
     }
     return t;
 }
@@ -96,7 +106,7 @@ struct scan_state {
     // The open run: its script (0 when none is open) and the row of the
     // ending of its letters, which end at op.
     unsigned script;
-    unsigned tail;
+    std::size_t tail;
     // Capitalised styles: the first letter of the last run, written in the
     // style of the later letters and raised once that run is over.
     unsigned char* run_start;
@@ -108,6 +118,13 @@ struct scan_state {
 // per kana, CR LF per LF) stays well within the output room kept for it.
 constexpr std::ptrdiff_t PENDING_LIMIT = 256;
 constexpr std::ptrdiff_t OUTPUT_ROOM = 2048;
+// How far a run's own loop goes on from the start of a step: it reads both
+// bytes of a code before the 128 bytes at hand end, and writes at most 8
+// bytes for each two it reads.
+constexpr std::ptrdiff_t RUN_REACH = 127;
+// A step of 64 bytes is mostly kana when this many of its marked codes are
+// followed directly by another (at most 31).
+constexpr int DENSE_CODES = 28;
 // Bytes kept in the buffer when it is written out: a kana rewrites at most
 // four letters back.
 constexpr std::size_t OUTPUT_KEEP = 16;
@@ -182,12 +199,12 @@ inline std::size_t copy_pending_fast(scan_state& st, cursors& c, const unsigned 
 // ends any run.
 template <letter_style Style>
 inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::size_t pending, unsigned first,
-                      unsigned column) {
+                      std::size_t column) {
     const unsigned code_script = TABLES.script[first];
     const unsigned script = code_script != KEEP_SCRIPT ? code_script : pending != 0 ? 0 : st.script;
     const bool fresh = (pending | (st.script ^ script)) != 0;
     // A mask rather than a choice: whether a run goes on is hard to predict.
-    const unsigned row = st.tail & (static_cast<unsigned>(fresh) - 1);
+    const std::size_t row = st.tail & (static_cast<std::size_t>(fresh) - 1);
     if constexpr (CAPITALISED<Style>) {
         const bool starts = fresh & (code_script == SCRIPT_HIRAGANA || code_script == SCRIPT_KATAKANA);
         *st.run_start = static_cast<unsigned char>(*st.run_start + (starts ? RAISE<Style> : 0));
@@ -200,6 +217,49 @@ inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::
     st.tail = a.next;
     st.script = script;
     st.copied = at + TABLES.length[first];
+}
+
+// The kana and long-vowel marks that directly follow a code of the open run
+// in its script, from `q` on and before `limit` (where both bytes of a code
+// can be read), in a loop of their own: one look-up each, nothing to copy,
+// no run to start. Returns where the run stopped, at the start of a code.
+template <letter_style Style>
+inline const unsigned char* take_run(scan_state& st, cursors& c, const unsigned char* q, const unsigned char* limit) {
+    const unsigned char* kinds = TABLES.run_kind[st.script];
+    std::size_t row = st.tail;
+    unsigned char* op = c.op;
+    for (; q < limit; q += 2) {
+        const std::size_t column = TABLES.column[kinds[q[0]]][q[1]];
+        if (column == NO_COLUMN) break;
+        const auto& a = STYLED_ACTIONS<Style>.at[row + column];
+        op -= a.remove;
+        std::memcpy(op, a.letters, sizeof a.letters);
+        op += a.add;
+        row = a.next;
+    }
+    c.op = op;
+    st.tail = row;
+    st.copied = q;
+    return q;
+}
+
+// The marked codes of one step (bit i of `events` stands for p + i), each
+// after the bytes before it are copied. With `Runs`, the kana that go on
+// after each code's run are taken in their loop of their own.
+template <letter_style Style, bool Runs>
+inline void take_codes(scan_state& st, cursors& c, const unsigned char* p, std::uint64_t events) {
+    while (events != 0) {
+        const unsigned char* at = p + __builtin_ctzll(events);
+        events &= events - 1;
+        const std::size_t pending = copy_pending_fast(st, c, at);
+        const unsigned first = at[0];
+        take_code<Style>(st, c, at, pending, first, TABLES.column[TABLES.kind[first]][at[1]]);
+        if constexpr (Runs) {
+            // As far as the 128 bytes at hand reach.
+            const auto done = static_cast<unsigned>(take_run<Style>(st, c, st.copied, p + RUN_REACH) - p);
+            events &= done < 64 ? ~std::uint64_t{0} << done : 0;
+        }
+    }
 }
 
 // For 64 bytes from p: the bytes that could lead a two-byte code, those that
@@ -332,14 +392,17 @@ inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const un
         // A code that straddles the 64 bytes is left for the next step.
         const std::uint64_t straddles = leads >> 63;
         std::uint64_t events = ((m.marked & leads) | m.lfs) & ~(straddles << 63);
-        while (events != 0) {
-            const unsigned char* at = p + __builtin_ctzll(events);
-            events &= events - 1;
-            const std::size_t pending = copy_pending_fast(st, c, at);
-            const unsigned first = at[0];
-            take_code<Style>(st, c, at, pending, first, TABLES.column[TABLES.kind[first]][at[1]]);
+        // Mostly kana: runs go on, and each takes its loop of its own. In
+        // other text a run's end is hard to foresee, and the step takes its
+        // codes without a branch on it.
+        if (__builtin_popcountll(events & events >> 2) >= DENSE_CODES) {
+            take_codes<Style, true>(st, c, p, events);
+            // After the step, or after the run that took its last codes.
+            p = std::max(p + 64 - straddles, st.copied);
+        } else {
+            take_codes<Style, false>(st, c, p, events);
+            p += 64 - straddles;
         }
-        p += 64 - straddles;
         if (p - st.copied > PENDING_LIMIT) copy_pending(st, c, p);
     }
     state = st;
@@ -369,12 +432,15 @@ const unsigned char* scan_codes(scan_state& st, cursors& c, const unsigned char*
         const unsigned char* at = TABLES.lead[b] && p[1] == 0x0A ? p + 1 : p;
         const unsigned kind = *at == 0x0A ? 0 : TABLES.kind[b];
         const unsigned column = *at == 0x0A || kind != 0 ? TABLES.column[kind][p[1]] : NO_COLUMN;
+        p += TABLES.lead[b] ? 2 : 1;
         if (column != NO_COLUMN) {
             const std::size_t pending = static_cast<std::size_t>(at - st.copied);
             copy_pending(st, c, at);
             take_code<Style>(st, c, at, pending, *at, column);
+            // As far as a step of the bulk scan reaches, within the room
+            // kept for the output.
+            p = take_run<Style>(st, c, p, c.ie - p > RUN_REACH ? p + RUN_REACH : c.ie - 1);
         }
-        p += TABLES.lead[b] ? 2 : 1;
         if (p - st.copied > PENDING_LIMIT) copy_pending(st, c, p);
     }
     return p;

@@ -325,8 +325,10 @@ TEST(Styles, ManyRunsAcrossOutputBlocks) {
 
 // Random text of every kind of code, kana-heavy, against the plain
 // conversion: whole, in odd refills, and with output blocks of many sizes,
-// so that every path of the pass meets every boundary.
-std::string random_text(unsigned seed, std::size_t size) {
+// so that every path of the pass meets every boundary. With a `kana_share`
+// of so many in a hundred, that many codes are kana or long-vowel marks of
+// one script at a time: stretches where runs go on and on.
+std::string random_text(unsigned seed, std::size_t size, unsigned kana_share = 0) {
     std::string s;
     auto next = [&seed](unsigned n) {
         seed = seed * 1103515245 + 12345;
@@ -336,7 +338,23 @@ std::string random_text(unsigned seed, std::size_t size) {
         s += static_cast<char>(b);
         s += static_cast<char>(t);
     };
+    bool katakana = false;
     while (s.size() < size) {
+        if (next(100) < kana_share) {
+            if (next(30) == 0) katakana = !katakana;
+            const unsigned pick = next(90);
+            if (pick < 3)
+                code(0x81, 0x5B);
+            else if (pick < 6)
+                code(0x83, 0x94 + next(3));  // ヴ ヵ ヶ
+            else if (pick < 12)
+                code(katakana ? 0x83 : 0x82, katakana ? 0x62 : 0xC1);  // small tsu
+            else if (katakana)
+                code(0x83, 0x40 + next(0x54));
+            else
+                code(0x82, 0x9F + next(0x53));
+            continue;
+        }
         const unsigned r = next(100);
         if (r < 30) {
             code(0x82, 0x9F + next(0x53));  // hiragana
@@ -377,8 +395,9 @@ std::string random_text(unsigned seed, std::size_t size) {
 TEST(Scanner, RandomTextMatchesThePlainConversion) {
     constexpr letter_style styles[] = {STYLE_UPPER,      STYLE_LOWER,      STYLE_CAPITAL,
                                        STYLE_WIDE_LOWER, STYLE_WIDE_UPPER, STYLE_WIDE_CAPITAL};
-    for (unsigned seed = 1; seed <= 300; ++seed) {
-        std::string in = random_text(seed, seed * 37 % 9000);
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        // Every fourth text mostly kana, runs broken now and then.
+        std::string in = random_text(seed, seed * 37 % 9000, seed % 4 == 1 ? 85 + seed % 15 : 0);
         // A Ctrl-Z ends the input; most cases should go on past it.
         if (seed % 4 != 0)
             for (char& c : in)

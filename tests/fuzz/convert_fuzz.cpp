@@ -1,6 +1,7 @@
 // libFuzzer target over convert_stream. Besides "no crash" it checks what a
 // wrong converter breaks: the output is that of the plain conversion, also
-// in refills and output blocks of other sizes; kana-only input gives only
+// in refills and output blocks of other sizes, and on the input read as
+// mostly kana (where runs go on); kana-only input gives only
 // letters of the style, at most four per kana; hiragana give exactly what the
 // same katakana give.
 //
@@ -80,6 +81,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (convert(in, n, style, 0, 1) != whole) std::abort();
     if (convert(in, n, style, odd, odd + 4) != whole) std::abort();
     if (convert(in, n, style, 0, 0, 4096 + odd) != whole) std::abort();
+
+    // The same bytes read as mostly kana, runs broken now and then by a
+    // change of script, an LF, a kanji or a blank: against the plain
+    // conversion too.
+    std::vector<unsigned char> mostly_kana;
+    bool in_katakana = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned b = in[i];
+        if (b < 232) {
+            put_kana(mostly_kana, b, in_katakana);
+        } else if (b < 244) {
+            in_katakana = !in_katakana;
+        } else if (b < 248) {
+            mostly_kana.push_back(0x0A);
+        } else if (b < 252) {
+            mostly_kana.push_back(0x88);
+            mostly_kana.push_back(0x9F);
+        } else {
+            mostly_kana.push_back(' ');
+        }
+    }
+    const std::vector<unsigned char> dense = convert(mostly_kana.data(), mostly_kana.size(), style, 0, 0);
+    if (std::string(dense.begin(), dense.end()) !=
+        reference_convert(std::string(mostly_kana.begin(), mostly_kana.end()), style))
+        std::abort();
+    if (convert(mostly_kana.data(), mostly_kana.size(), style, odd, odd + 4, 4096 + odd) != dense) std::abort();
 
     // The same bytes read as kana: once as hiragana, once as katakana.
     std::vector<unsigned char> hiragana, katakana;
