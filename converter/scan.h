@@ -5,6 +5,8 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #ifdef __AVX2__
@@ -27,22 +29,25 @@ namespace {
 inline constexpr unsigned char NO_COLUMN = 0xFF;
 inline constexpr unsigned char KEEP_SCRIPT = 3;
 
-// For each byte: can it lead a two-byte code; what kind of code the pass
-// looks at it starts (0: LF, 1: the row 0x81 of the long-vowel mark, 2:
-// hiragana 0x82, 3: katakana 0x83); the script that code sets (KEEP_SCRIPT:
-// the long-vowel mark keeps the open run's); and the bytes it takes. For each
-// kind and second byte: the code's column in the action table, or NO_COLUMN
-// (always, for kind 4). For the script of an open run and each first byte:
-// the kind of a code that can go on with that run, or 4.
+// For each byte: can it lead a two-byte code; and, in one word so that one
+// load gives all three, what kind of code the pass looks at it starts (0:
+// LF, 1: the row 0x81 of the long-vowel mark, 2: hiragana 0x82, 3: katakana
+// 0x83), the script that code sets (KEEP_SCRIPT: the long-vowel mark keeps
+// the open run's) and the bytes it takes. For each kind and second byte: the
+// code's column in the action table, or NO_COLUMN (always, for kind 4). For
+// the script of an open run and each first byte: the kind of a code that can
+// go on with that run, or 4.
 // All in one table, so that the pass needs one address for them.
 struct scan_tables {
     bool lead[256];
-    unsigned char kind[256];
-    unsigned char script[256];
-    unsigned char length[256];
+    std::uint32_t info[256];
     unsigned char column[5][256];
     unsigned char run_kind[3][256];
 };
+
+constexpr unsigned kind_of(std::uint32_t info) { return info & 0xFF; }
+constexpr unsigned script_of(std::uint32_t info) { return info >> 8 & 0xFF; }
+constexpr unsigned length_of(std::uint32_t info) { return info >> 16; }
 
 // The hiragana code of the katakana 0x83 t, or ヴ, ヵ and ヶ as themselves;
 // 0 where 0x83 t is no kana. The katakana row skips the second byte 0x7F,
@@ -62,9 +67,9 @@ constexpr scan_tables build_tables() {
     scan_tables t{};
     for (unsigned b = 0; b < 256; ++b) {
         t.lead[b] = is_lead(b);
-        t.kind[b] = b == 0x0A ? 0 : (b >= 0x81 && b <= 0x83) ? static_cast<unsigned char>(b - 0x80) : 0;
-        t.script[b] = b == 0x81 ? KEEP_SCRIPT : b == 0x82 ? SCRIPT_HIRAGANA : b == 0x83 ? SCRIPT_KATAKANA : 0;
-        t.length[b] = b == 0x0A ? 1 : 2;
+        const unsigned kind = b >= 0x81 && b <= 0x83 ? b - 0x80 : 0;
+        const unsigned script = b == 0x81 ? KEEP_SCRIPT : b == 0x82 ? SCRIPT_HIRAGANA : b == 0x83 ? SCRIPT_KATAKANA : 0;
+        t.info[b] = kind | script << 8 | (b == 0x0A ? 1u : 2u) << 16;
         t.column[0][b] = LF_COLUMN;
         t.column[1][b] = b == (LONG_VOWEL_MARK & 0xFF) ? LONG_VOWEL_COLUMN : NO_COLUMN;
         t.column[2][b] = b >= 0x9F && b <= 0xF1 ? static_cast<unsigned char>(syllable_index(0x8200 + b)) : NO_COLUMN;
@@ -89,7 +94,8 @@ static_assert(TABLES.column[3][0x80] == TABLES.column[2][0xDE]);  // ム, む
 static_assert(TABLES.column[3][0x93] == TABLES.column[2][0xF1]);  // ン, ん
 static_assert(TABLES.column[3][0x96] == KANA_CODES - 1 && TABLES.column[3][0x97] == NO_COLUMN);
 static_assert(TABLES.column[2][0x9E] == NO_COLUMN && TABLES.column[2][0xF2] == NO_COLUMN);
-static_assert(TABLES.column[1][0x5B] == LONG_VOWEL_COLUMN && TABLES.kind[0x81] == 1 && TABLES.kind[0x0A] == 0);
+static_assert(TABLES.column[1][0x5B] == LONG_VOWEL_COLUMN && kind_of(TABLES.info[0x81]) == 1);
+static_assert(kind_of(TABLES.info[0x0A]) == 0 && length_of(TABLES.info[0x0A]) == 1);
 
 // The pass's cursors, held in registers: the end of the input block and the
 // free output [op, oe). The scan position itself is passed along.
@@ -190,6 +196,21 @@ inline std::size_t copy_pending_fast(scan_state& st, cursors& c, const unsigned 
     return n;
 }
 
+// Fewer loads in the steps below: both bytes of a code at once (the first
+// in the low byte), and an action's two counts (remove, low, and add).
+inline unsigned two_bytes(const unsigned char* p) {
+    std::uint16_t w;
+    std::memcpy(&w, p, 2);
+    if constexpr (std::endian::native == std::endian::big) w = static_cast<std::uint16_t>(w >> 8 | w << 8);
+    return w;
+}
+
+template <class Action>
+inline unsigned counts_of(const Action& a) {
+    static_assert(offsetof(Action, add) == offsetof(Action, remove) + 1);
+    return two_bytes(&a.remove);
+}
+
 // The code at `at` that needs a look, after `pending` copied bytes: one
 // look-up in the action table, and no branch on what the code is or whether
 // a run goes on. A kana goes on the open run when it directly
@@ -198,9 +219,9 @@ inline std::size_t copy_pending_fast(scan_state& st, cursors& c, const unsigned 
 // bytes came since it; an LF, alone or as a second byte, becomes CR LF and
 // ends any run.
 template <letter_style Style>
-inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::size_t pending, unsigned first,
+inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::size_t pending, std::uint32_t info,
                       std::size_t column) {
-    const unsigned code_script = TABLES.script[first];
+    const unsigned code_script = script_of(info);
     const unsigned script = code_script != KEEP_SCRIPT ? code_script : pending != 0 ? 0 : st.script;
     const bool fresh = (pending | (st.script ^ script)) != 0;
     // A mask rather than a choice: whether a run goes on is hard to predict.
@@ -211,12 +232,13 @@ inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::
         st.run_start = starts ? c.op + (LETTER_BYTES<Style> - 1) : st.run_start;
     }
     const auto& a = STYLED_ACTIONS<Style>.at[row + column];
-    c.op -= a.remove;
+    const unsigned counts = counts_of(a);
+    c.op -= counts & 0xFF;
     std::memcpy(c.op, a.letters, sizeof a.letters);
-    c.op += a.add;
+    c.op += counts >> 8;
     st.tail = a.next;
     st.script = script;
-    st.copied = at + TABLES.length[first];
+    st.copied = at + length_of(info);
 }
 
 // The kana and long-vowel marks that directly follow a code of the open run
@@ -229,12 +251,14 @@ inline const unsigned char* take_run(scan_state& st, cursors& c, const unsigned 
     std::size_t row = st.tail;
     unsigned char* op = c.op;
     for (; q < limit; q += 2) {
-        const std::size_t column = TABLES.column[kinds[q[0]]][q[1]];
+        const unsigned code = two_bytes(q);
+        const std::size_t column = TABLES.column[kinds[code & 0xFF]][code >> 8];
         if (column == NO_COLUMN) break;
         const auto& a = STYLED_ACTIONS<Style>.at[row + column];
-        op -= a.remove;
+        const unsigned counts = counts_of(a);
+        op -= counts & 0xFF;
         std::memcpy(op, a.letters, sizeof a.letters);
-        op += a.add;
+        op += counts >> 8;
         row = a.next;
     }
     c.op = op;
@@ -252,8 +276,9 @@ inline void take_codes(scan_state& st, cursors& c, const unsigned char* p, std::
         const unsigned char* at = p + __builtin_ctzll(events);
         events &= events - 1;
         const std::size_t pending = copy_pending_fast(st, c, at);
-        const unsigned first = at[0];
-        take_code<Style>(st, c, at, pending, first, TABLES.column[TABLES.kind[first]][at[1]]);
+        const unsigned code = two_bytes(at);
+        const std::uint32_t info = TABLES.info[code & 0xFF];
+        take_code<Style>(st, c, at, pending, info, TABLES.column[kind_of(info)][code >> 8]);
         if constexpr (Runs) {
             // As far as the 128 bytes at hand reach.
             const auto done = static_cast<unsigned>(take_run<Style>(st, c, st.copied, p + RUN_REACH) - p);
@@ -430,13 +455,13 @@ const unsigned char* scan_codes(scan_state& st, cursors& c, const unsigned char*
         const unsigned b = p[0];
         // Whatever follows a lead byte is its second byte, even LF.
         const unsigned char* at = TABLES.lead[b] && p[1] == 0x0A ? p + 1 : p;
-        const unsigned kind = *at == 0x0A ? 0 : TABLES.kind[b];
+        const unsigned kind = *at == 0x0A ? 0 : kind_of(TABLES.info[b]);
         const unsigned column = *at == 0x0A || kind != 0 ? TABLES.column[kind][p[1]] : NO_COLUMN;
         p += TABLES.lead[b] ? 2 : 1;
         if (column != NO_COLUMN) {
             const std::size_t pending = static_cast<std::size_t>(at - st.copied);
             copy_pending(st, c, at);
-            take_code<Style>(st, c, at, pending, *at, column);
+            take_code<Style>(st, c, at, pending, TABLES.info[*at], column);
             // As far as a step of the bulk scan reaches, within the room
             // kept for the output.
             p = take_run<Style>(st, c, p, c.ie - p > RUN_REACH ? p + RUN_REACH : c.ie - 1);
