@@ -8,7 +8,8 @@
 # have them: CPUS=0,1 by default, CPUS=all for no pinning.
 #
 # Everything it writes goes into the scratch folder, which it leaves behind
-# for a look (a new one under /tmp unless SCRATCH is set).
+# for a look (a new one under /dev/shm, or /tmp where memory is short,
+# unless SCRATCH is set).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,7 +18,13 @@ runs=${RUNS:-5}
 cpus=${CPUS:-0,1}
 pin=()
 [ "$cpus" = all ] || pin=(taskset -c "$cpus")
-scratch=${SCRATCH:-$(mktemp -d /tmp/morvek-bench.XXXXXX)}
+# In memory (tmpfs) where there is room: the disk's writeback of earlier
+# outputs would otherwise land in later runs' times.
+base=/tmp
+if [ -d /dev/shm ] && [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -gt $((size * 12 * 1024 + 1048576)) ]; then
+  base=/dev/shm
+fi
+scratch=${SCRATCH:-$(mktemp -d "$base/morvek-bench.XXXXXX")}
 mkdir -p "$scratch"
 for tool in hyperfine python3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing (apt-get install hyperfine python3 time)" >&2; exit 1; }
