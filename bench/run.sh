@@ -21,7 +21,8 @@ pin=()
 # In memory (tmpfs) where there is room: the disk's writeback of earlier
 # outputs would otherwise land in later runs' times.
 base=/tmp
-if [ -d /dev/shm ] && [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -gt $((size * 12 * 1024 + 1048576)) ]; then
+need_kb=$(awk -v mb="$size" 'BEGIN { print int(mb * 12 * 1024 + 1048576) }')
+if [ -d /dev/shm ] && [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -gt "$need_kb" ]; then
   base=/dev/shm
 fi
 scratch=${SCRATCH:-$(mktemp -d "$base/morvek-bench.XXXXXX")}
