@@ -172,25 +172,25 @@ inline void copy_pending(scan_state& st, cursors& c, const unsigned char* to) {
     st.script = 0;
 }
 
-// The same where 64 bytes may be read past `to` and written past the copy:
+// The same where 32 bytes may be read past `to` and written past the copy:
 // most stretches of copied bytes then take one step.
 inline std::size_t copy_pending_fast(scan_state& st, cursors& c, const unsigned char* to) {
     const std::size_t n = static_cast<std::size_t>(to - st.copied);
     std::size_t i = 0;
+    // 32 bytes a time: between the codes of Japanese text there are mostly
+    // a few, and every byte written here is written again.
     do {
 #ifdef __AVX2__
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.copied + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.copied + i + 32));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.op + i), a);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.op + i + 32), b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.op + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.copied + i)));
 #elif defined(MORVEK_SIMD)
-        for (int j = 0; j < 64; j += 16)
+        for (int j = 0; j < 32; j += 16)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(c.op + i + j),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(st.copied + i + j)));
 #else
-        std::memcpy(c.op + i, st.copied + i, 64);
+        std::memcpy(c.op + i, st.copied + i, 32);
 #endif
-        i += 64;
+        i += 32;
     } while (i < n);
     c.op += n;
     return n;
