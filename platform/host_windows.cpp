@@ -8,7 +8,7 @@
 // wildcard words.
 #include <windows.h>
 
-#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -69,10 +69,9 @@ bool read_response_file(const std::string& name, std::string* text) {
     CloseHandle(h);
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
         static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        // Windows' own wide characters: 16 bits, little-endian.
         std::wstring w((bytes.size() - 2) / 2, L'\0');
-        for (std::size_t i = 0; i < w.size(); ++i)
-            w[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[2 + 2 * i]) |
-                                        static_cast<unsigned char>(bytes[3 + 2 * i]) << 8);
+        std::memcpy(w.data(), bytes.data() + 2, w.size() * sizeof(wchar_t));
         *text = narrow(w);
     } else if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
         *text = bytes.substr(3);
