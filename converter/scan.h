@@ -97,6 +97,29 @@ static_assert(TABLES.column[2][0x9E] == NO_COLUMN && TABLES.column[2][0xF2] == N
 static_assert(TABLES.column[1][0x5B] == LONG_VOWEL_COLUMN && kind_of(TABLES.info[0x81]) == 1);
 static_assert(kind_of(TABLES.info[0x0A]) == 0 && length_of(TABLES.info[0x0A]) == 1);
 
+// A code's column by arithmetic on its second byte, as the SIMD steps make
+// it for 64 bytes at once: second byte minus a base for each row (the
+// katakana row skips 0x7F), and LF_COLUMN for LF whatever follows it.
+constexpr unsigned BASE_HIRAGANA = 0x9F;
+constexpr unsigned BASE_KATAKANA = 0x40;
+constexpr unsigned BASE_MARK = (LONG_VOWEL_MARK & 0xFF) - LONG_VOWEL_COLUMN;
+
+constexpr unsigned column_by_arithmetic(unsigned first, unsigned second) {
+    if (first == 0x0A) return LF_COLUMN;
+    const unsigned base = first == 0x82 ? BASE_HIRAGANA : first == 0x83 ? BASE_KATAKANA + (second >= 0x7F) : BASE_MARK;
+    return (second - base) & 0xFF;
+}
+
+constexpr bool arithmetic_gives_the_columns() {
+    for (unsigned first : {0x0Au, 0x81u, 0x82u, 0x83u})
+        for (unsigned second = 0; second < 256; ++second) {
+            const unsigned column = TABLES.column[kind_of(TABLES.info[first])][second];
+            if (column != NO_COLUMN && column != column_by_arithmetic(first, second)) return false;
+        }
+    return true;
+}
+static_assert(arithmetic_gives_the_columns());
+
 // The pass's cursors, held in registers: the end of the input block and the
 // free output [op, oe). The scan position itself is passed along.
 struct cursors {
@@ -219,9 +242,8 @@ inline unsigned counts_of(const Action& a) {
 // bytes came since it; an LF, alone or as a second byte, becomes CR LF and
 // ends any run.
 template <letter_style Style>
-inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::size_t pending, std::uint32_t info,
-                      std::size_t column) {
-    const unsigned code_script = script_of(info);
+inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::size_t pending, unsigned code_script,
+                      std::size_t length, std::size_t column) {
     const unsigned script = code_script != KEEP_SCRIPT ? code_script : pending != 0 ? 0 : st.script;
     const bool fresh = (pending | (st.script ^ script)) != 0;
     // A mask rather than a choice: whether a run goes on is hard to predict.
@@ -238,7 +260,7 @@ inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::
     c.op += counts >> 8;
     st.tail = a.next;
     st.script = script;
-    st.copied = at + length_of(info);
+    st.copied = at + length;
 }
 
 // The kana and long-vowel marks that directly follow a code of the open run
@@ -267,18 +289,28 @@ inline const unsigned char* take_run(scan_state& st, cursors& c, const unsigned 
     return q;
 }
 
+// For each byte of a step that starts a code the pass looks at: the code's
+// column in the action table, its script (as in TABLES.info) and its length.
+// The masks make them for all 64 bytes at once; at other bytes they mean
+// nothing.
+struct step_codes {
+    unsigned char column[64];
+    unsigned char script[64];
+    unsigned char length[64];
+};
+
 // The marked codes of one step (bit i of `events` stands for p + i), each
 // after the bytes before it are copied. With `Runs`, the kana that go on
 // after each code's run are taken in their loop of their own.
 template <letter_style Style, bool Runs>
-inline void take_codes(scan_state& st, cursors& c, const unsigned char* p, std::uint64_t events) {
+inline void take_codes(scan_state& st, cursors& c, const unsigned char* p, std::uint64_t events,
+                       const step_codes& codes) {
     while (events != 0) {
-        const unsigned char* at = p + __builtin_ctzll(events);
+        const auto i = static_cast<unsigned>(__builtin_ctzll(events));
+        const unsigned char* at = p + i;
         events &= events - 1;
         const std::size_t pending = copy_pending_fast(st, c, at);
-        const unsigned code = two_bytes(at);
-        const std::uint32_t info = TABLES.info[code & 0xFF];
-        take_code<Style>(st, c, at, pending, info, TABLES.column[kind_of(info)][code >> 8]);
+        take_code<Style>(st, c, at, pending, codes.script[i], codes.length[i], codes.column[i]);
         if constexpr (Runs) {
             // As far as the 128 bytes at hand reach.
             const auto done = static_cast<unsigned>(take_run<Style>(st, c, st.copied, p + RUN_REACH) - p);
@@ -304,8 +336,39 @@ inline __m128i in_range(__m128i v, unsigned lo, unsigned hi) {
     return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(hi - lo))), d);
 }
 
+// The codes of a step by arithmetic on its bytes (v) and the bytes after
+// them (next), as column_by_arithmetic says.
+struct sse2_codes {
+    static void of(__m128i v, __m128i next, unsigned char* column, unsigned char* script, unsigned char* length) {
+        const __m128i lf = _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0A));
+        const __m128i mark = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x81)));
+        const __m128i hiragana = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x82)));
+        const __m128i katakana = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x83)));
+        const __m128i past_7e = _mm_cmpeq_epi8(_mm_max_epu8(next, _mm_set1_epi8(0x7F)), next);
+        const __m128i base = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(hiragana, _mm_set1_epi8(static_cast<char>(BASE_HIRAGANA))),
+                         _mm_and_si128(katakana, _mm_sub_epi8(_mm_set1_epi8(BASE_KATAKANA), past_7e))),
+            _mm_and_si128(mark, _mm_set1_epi8(BASE_MARK)));
+        const __m128i col = _mm_or_si128(_mm_andnot_si128(lf, _mm_sub_epi8(next, base)),
+                                         _mm_and_si128(lf, _mm_set1_epi8(LF_COLUMN)));
+        const __m128i scr = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(hiragana, _mm_set1_epi8(SCRIPT_HIRAGANA)),
+                         _mm_and_si128(katakana, _mm_set1_epi8(SCRIPT_KATAKANA))),
+            _mm_and_si128(mark, _mm_set1_epi8(KEEP_SCRIPT)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(column), col);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(script), scr);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(length), _mm_add_epi8(_mm_set1_epi8(2), lf));
+    }
+    // Where only LFs can be marked.
+    static void of_lfs(unsigned char* column, unsigned char* script, unsigned char* length) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(column), _mm_set1_epi8(LF_COLUMN));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(script), _mm_setzero_si128());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(length), _mm_set1_epi8(1));
+    }
+};
+
 struct sse2_masks {
-    static step_masks of(const unsigned char* p) {
+    static step_masks of(const unsigned char* p, step_codes* codes) {
         __m128i v4[4];
         step_masks m{0, 0, 0};
         for (int j = 0; j < 4; ++j) {
@@ -313,7 +376,11 @@ struct sse2_masks {
             m.lfs |= mask_of(_mm_cmpeq_epi8(v4[j], _mm_set1_epi8(0x0A))) << (16 * j);
         }
         // Plain ASCII needs only its LFs.
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(v4[0], v4[1]), _mm_or_si128(v4[2], v4[3]))) == 0) return m;
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(v4[0], v4[1]), _mm_or_si128(v4[2], v4[3]))) == 0) {
+            for (int j = 0; j < 4; ++j)
+                sse2_codes::of_lfs(codes->column + 16 * j, codes->script + 16 * j, codes->length + 16 * j);
+            return m;
+        }
         for (int j = 0; j < 4; ++j) {
             const __m128i v = v4[j];
             const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j + 1));
@@ -328,6 +395,7 @@ struct sse2_masks {
                               _mm_cmpeq_epi8(next, _mm_set1_epi8(0x5B))));
             m.leadish |= mask_of(high) << (16 * j);
             m.marked |= mask_of(kana) << (16 * j);
+            sse2_codes::of(v, next, codes->column + 16 * j, codes->script + 16 * j, codes->length + 16 * j);
         }
         return m;
     }
@@ -343,14 +411,47 @@ inline __m256i in_range(__m256i v, unsigned lo, unsigned hi) {
     return _mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(static_cast<char>(hi - lo))), d);
 }
 
+// The same codes, 32 bytes at a time.
+struct avx2_codes {
+    static void of(__m256i v, __m256i next, unsigned char* column, unsigned char* script, unsigned char* length) {
+        const __m256i lf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(0x0A));
+        const __m256i mark = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0x81)));
+        const __m256i hiragana = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0x82)));
+        const __m256i katakana = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0x83)));
+        const __m256i past_7e = _mm256_cmpeq_epi8(_mm256_max_epu8(next, _mm256_set1_epi8(0x7F)), next);
+        const __m256i base = _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(hiragana, _mm256_set1_epi8(static_cast<char>(BASE_HIRAGANA))),
+                            _mm256_and_si256(katakana, _mm256_sub_epi8(_mm256_set1_epi8(BASE_KATAKANA), past_7e))),
+            _mm256_and_si256(mark, _mm256_set1_epi8(BASE_MARK)));
+        const __m256i col = _mm256_or_si256(_mm256_andnot_si256(lf, _mm256_sub_epi8(next, base)),
+                                            _mm256_and_si256(lf, _mm256_set1_epi8(LF_COLUMN)));
+        const __m256i scr = _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(hiragana, _mm256_set1_epi8(SCRIPT_HIRAGANA)),
+                            _mm256_and_si256(katakana, _mm256_set1_epi8(SCRIPT_KATAKANA))),
+            _mm256_and_si256(mark, _mm256_set1_epi8(KEEP_SCRIPT)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column), col);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(script), scr);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(length), _mm256_add_epi8(_mm256_set1_epi8(2), lf));
+    }
+    static void of_lfs(unsigned char* column, unsigned char* script, unsigned char* length) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column), _mm256_set1_epi8(LF_COLUMN));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(script), _mm256_setzero_si256());
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(length), _mm256_set1_epi8(1));
+    }
+};
+
 // The same masks, 32 bytes at a time.
 struct avx2_masks {
-    static step_masks of(const unsigned char* p) {
+    static step_masks of(const unsigned char* p, step_codes* codes) {
         const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
         const __m256i lf = _mm256_set1_epi8(0x0A);
         step_masks m{0, 0, mask_of(_mm256_cmpeq_epi8(lo, lf)) | mask_of(_mm256_cmpeq_epi8(hi, lf)) << 32};
-        if (_mm256_movemask_epi8(_mm256_or_si256(lo, hi)) == 0) return m;
+        if (_mm256_movemask_epi8(_mm256_or_si256(lo, hi)) == 0) {
+            for (int j = 0; j < 2; ++j)
+                avx2_codes::of_lfs(codes->column + 32 * j, codes->script + 32 * j, codes->length + 32 * j);
+            return m;
+        }
         for (int j = 0; j < 2; ++j) {
             const __m256i v = j == 0 ? lo : hi;
             const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * j + 1));
@@ -366,6 +467,7 @@ struct avx2_masks {
                                  _mm256_cmpeq_epi8(next, _mm256_set1_epi8(0x5B))));
             m.leadish |= mask_of(high) << (32 * j);
             m.marked |= mask_of(kana) << (32 * j);
+            avx2_codes::of(v, next, codes->column + 32 * j, codes->script + 32 * j, codes->length + 32 * j);
         }
         return m;
     }
@@ -412,7 +514,8 @@ inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const un
             st = state;
             c = cur;
         }
-        const step_masks m = Masks::of(p);
+        step_codes codes;
+        const step_masks m = Masks::of(p, &codes);
         const std::uint64_t leads = lead_bytes(m.leadish);
         // A code that straddles the 64 bytes is left for the next step.
         const std::uint64_t straddles = leads >> 63;
@@ -421,11 +524,11 @@ inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const un
         // other text a run's end is hard to foresee, and the step takes its
         // codes without a branch on it.
         if (__builtin_popcountll(events & events >> 2) >= DENSE_CODES) {
-            take_codes<Style, true>(st, c, p, events);
+            take_codes<Style, true>(st, c, p, events, codes);
             // After the step, or after the run that took its last codes.
             p = std::max(p + 64 - straddles, st.copied);
         } else {
-            take_codes<Style, false>(st, c, p, events);
+            take_codes<Style, false>(st, c, p, events, codes);
             p += 64 - straddles;
         }
         if (p - st.copied > PENDING_LIMIT) copy_pending(st, c, p);
@@ -461,7 +564,7 @@ const unsigned char* scan_codes(scan_state& st, cursors& c, const unsigned char*
         if (column != NO_COLUMN) {
             const std::size_t pending = static_cast<std::size_t>(at - st.copied);
             copy_pending(st, c, at);
-            take_code<Style>(st, c, at, pending, TABLES.info[*at], column);
+            take_code<Style>(st, c, at, pending, script_of(TABLES.info[*at]), length_of(TABLES.info[*at]), column);
             // As far as a step of the bulk scan reaches, within the room
             // kept for the output.
             p = take_run<Style>(st, c, p, c.ie - p > RUN_REACH ? p + RUN_REACH : c.ie - 1);
