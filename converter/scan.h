@@ -263,18 +263,42 @@ inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::
     st.copied = at + length;
 }
 
+// The column of a code that can go on a run in `Script`, a kana of that
+// script or the long-vowel mark, by the arithmetic of column_by_arithmetic
+// on the code as a number (first byte high); NO_COLUMN for any other code.
+// Within the row of the run's script, a code's column is its distance from
+// the row's first kana: one comparison tells whether the run goes on.
+template <unsigned Script>
+constexpr unsigned run_column(unsigned code) {
+    if constexpr (Script == SCRIPT_HIRAGANA)
+        if (code - (0x8200 + BASE_HIRAGANA) <= 0xF1 - BASE_HIRAGANA) return code - (0x8200 + BASE_HIRAGANA);
+    if constexpr (Script == SCRIPT_KATAKANA)
+        if (code - (0x8300 + BASE_KATAKANA) <= 0x96 - BASE_KATAKANA)
+            return code - (0x8300 + BASE_KATAKANA) - (code >= 0x837F);
+    return code == LONG_VOWEL_MARK ? LONG_VOWEL_COLUMN : NO_COLUMN;
+}
+
+template <unsigned Script>
+constexpr bool run_columns_as_tables() {
+    for (unsigned first = 0; first < 256; ++first)
+        for (unsigned second = 0; second < 256; ++second)
+            if (run_column<Script>(first << 8 | second) != TABLES.column[TABLES.run_kind[Script][first]][second])
+                return false;
+    return true;
+}
+static_assert(run_columns_as_tables<0>() && run_columns_as_tables<SCRIPT_HIRAGANA>() &&
+              run_columns_as_tables<SCRIPT_KATAKANA>());
+
 // The kana and long-vowel marks that directly follow a code of the open run
 // in its script, from `q` on and before `limit` (where both bytes of a code
 // can be read), in a loop of their own: one look-up each, nothing to copy,
 // no run to start. Returns where the run stopped, at the start of a code.
-template <letter_style Style>
-inline const unsigned char* take_run(scan_state& st, cursors& c, const unsigned char* q, const unsigned char* limit) {
-    const unsigned char* kinds = TABLES.run_kind[st.script];
+template <letter_style Style, unsigned Script>
+inline const unsigned char* take_run_in(scan_state& st, cursors& c, const unsigned char* q, const unsigned char* limit) {
     std::size_t row = st.tail;
     unsigned char* op = c.op;
     for (; q < limit; q += 2) {
-        const unsigned code = two_bytes(q);
-        const std::size_t column = TABLES.column[kinds[code & 0xFF]][code >> 8];
+        const std::size_t column = run_column<Script>(static_cast<unsigned>(q[0] << 8 | q[1]));
         if (column == NO_COLUMN) break;
         const auto& a = STYLED_ACTIONS<Style>.at[row + column];
         const unsigned counts = counts_of(a);
@@ -287,6 +311,15 @@ inline const unsigned char* take_run(scan_state& st, cursors& c, const unsigned 
     st.tail = row;
     st.copied = q;
     return q;
+}
+
+template <letter_style Style>
+inline const unsigned char* take_run(scan_state& st, cursors& c, const unsigned char* q, const unsigned char* limit) {
+    switch (st.script) {
+    case SCRIPT_HIRAGANA: return take_run_in<Style, SCRIPT_HIRAGANA>(st, c, q, limit);
+    case SCRIPT_KATAKANA: return take_run_in<Style, SCRIPT_KATAKANA>(st, c, q, limit);
+    default: return take_run_in<Style, 0>(st, c, q, limit);
+    }
 }
 
 // For each byte of a step that starts a code the pass looks at: the code's
