@@ -2,7 +2,7 @@
 # Times morvek against `cat IN > OUT` (and kakasi, when it is installed) on
 # generated corpora, and prints MB/s, the ratio to cat and peak memory.
 #
-#   bench/run.sh [MEGABYTES]      (default 100; RUNS=5, SCRATCH=a folder)
+#   bench/run.sh [MEGABYTES]      (default 100; RUNS=9, SCRATCH=a folder)
 #
 # The timed commands run pinned to two processors, as the smallest machines
 # have them: CPUS=0,1 by default, CPUS=all for no pinning.
@@ -14,7 +14,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 size=${1:-100}
-runs=${RUNS:-5}
+runs=${RUNS:-9}
 cpus=${CPUS:-0,1}
 pin=()
 [ "$cpus" = all ] || pin=(taskset -c "$cpus")
@@ -27,8 +27,8 @@ if [ -d /dev/shm ] && [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -gt "$
 fi
 scratch=${SCRATCH:-$(mktemp -d "$base/morvek-bench.XXXXXX")}
 mkdir -p "$scratch"
-for tool in hyperfine python3 /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "bench: $tool is missing (apt-get install hyperfine python3 time)" >&2; exit 1; }
+for tool in python3 /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "bench: $tool is missing (apt-get install python3 time)" >&2; exit 1; }
 done
 
 build=$scratch/build
@@ -65,27 +65,45 @@ have_kakasi=no
 command -v kakasi >/dev/null && have_kakasi=yes
 
 for corpus in "${corpora[@]}"; do
-  in=$scratch/$corpus.txt
-  commands=(-n cat "cat '$in' > '$scratch/out-cat'" -n morvek "'$morvek' '$in' '$scratch/out-morvek' > /dev/null")
-  if [[ $corpus == japanese || $corpus == ja-manpages ]] && [ "$have_kakasi" = yes ]; then
-    commands+=(-n kakasi "kakasi -Ha -Ka -i sjis -o sjis < '$in' > '$scratch/out-kakasi'")
-  fi
-  "${pin[@]}" hyperfine --style none --warmup 1 --runs "$runs" --export-json "$scratch/$corpus.json" "${commands[@]}" \
-    >"$scratch/$corpus.log" 2>&1 || { cat "$scratch/$corpus.log"; exit 1; }
-  "${pin[@]}" /usr/bin/time -f %M -o "$scratch/$corpus.mem" "$morvek" "$in" "$scratch/out-morvek" >/dev/null
+  "${pin[@]}" /usr/bin/time -f %M -o "$scratch/$corpus.mem" "$morvek" "$scratch/$corpus.txt" "$scratch/out-morvek" >/dev/null
 done
 
-python3 - "$scratch" "${corpora[@]}" <<'PY'
-import json, os, sys
-scratch = sys.argv[1]
+# The commands of a corpus take turns, one run each per round, so that all of
+# them meet the same moods of a shared machine, and each ratio compares runs
+# made at the same time. A run's time includes starting the process and
+# opening (emptying) its output, as a shell's `cmd > out` would.
+"${pin[@]}" python3 - "$scratch" "$morvek" "$runs" "$have_kakasi" "${corpora[@]}" <<'PY'
+import json, os, statistics, subprocess, sys, time
+scratch, morvek, runs, have_kakasi, corpora = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5:]
+
+def timed(argv, stdin, stdout):
+    start = time.perf_counter()
+    with open(stdin or os.devnull, "rb") as i, open(stdout or os.devnull, "wb") as o:
+        subprocess.run(argv, stdin=i, stdout=o, check=True)
+    return time.perf_counter() - start
+
 print(f"{'corpus':11} {'MB':>7} {'morvek MB/s':>12} {'cat MB/s':>9} {'ratio to cat':>13} {'peak memory':>12} {'kakasi / morvek':>16}")
-for corpus in sys.argv[2:]:
-    results = {r["command"]: r for r in json.load(open(f"{scratch}/{corpus}.json"))["results"]}
-    mb = os.path.getsize(f"{scratch}/{corpus}.txt") / 1e6
-    morvek = results["morvek"]["median"]
-    cat = results["cat"]["median"]
+for corpus in corpora:
+    path = f"{scratch}/{corpus}.txt"
+    commands = {
+        "cat": (["cat", path], None, f"{scratch}/out-cat"),
+        "morvek": ([morvek, path, f"{scratch}/out-morvek"], None, None),
+    }
+    if corpus in ("japanese", "ja-manpages") and have_kakasi == "yes":
+        commands["kakasi"] = (["kakasi", "-Ha", "-Ka", "-i", "sjis", "-o", "sjis"], path, f"{scratch}/out-kakasi")
+    times = {name: [] for name in commands}
+    for round in range(runs + 1):  # the first round warms up
+        for name, command in commands.items():
+            t = timed(*command)
+            if round > 0:
+                times[name].append(t)
+    with open(f"{scratch}/{corpus}.json", "w") as f:
+        json.dump(times, f)
+    median = {name: statistics.median(t) for name, t in times.items()}
+    mb = os.path.getsize(path) / 1e6
     peak = int(open(f"{scratch}/{corpus}.mem").read().split()[-1]) / 1024
-    kakasi = f"{results['kakasi']['median'] / morvek:.0f}x" if "kakasi" in results else "-"
-    print(f"{corpus:11} {mb:7.1f} {mb / morvek:12.0f} {mb / cat:9.0f} {morvek / cat:13.2f} {peak:10.1f} MB {kakasi:>16}")
+    kakasi = f"{median['kakasi'] / median['morvek']:.0f}x" if "kakasi" in median else "-"
+    print(f"{corpus:11} {mb:7.1f} {mb / median['morvek']:12.0f} {mb / median['cat']:9.0f} "
+          f"{median['morvek'] / median['cat']:13.2f} {peak:10.1f} MB {kakasi:>16}")
 PY
 echo "(medians of $runs runs, on processors $cpus; files in $scratch)"
