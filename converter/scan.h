@@ -36,7 +36,8 @@ inline constexpr unsigned char KEEP_SCRIPT = 3;
 // the open run's) and the bytes it takes. For each kind and second byte: the
 // code's column in the action table, or NO_COLUMN (always, for kind 4). For
 // the script of an open run and each first byte: the kind of a code that can
-// go on with that run, or 4.
+// go on with that run, or 4 (the rule that run_column computes; the steps
+// compute the columns, too, and are checked against these tables).
 // All in one table, so that the pass needs one address for them.
 struct scan_tables {
     bool lead[256];
@@ -286,8 +287,10 @@ constexpr bool run_columns_as_tables() {
                 return false;
     return true;
 }
-static_assert(run_columns_as_tables<0>() && run_columns_as_tables<SCRIPT_HIRAGANA>() &&
-              run_columns_as_tables<SCRIPT_KATAKANA>());
+// One assertion for each script: clang limits the steps of each.
+static_assert(run_columns_as_tables<0>());
+static_assert(run_columns_as_tables<SCRIPT_HIRAGANA>());
+static_assert(run_columns_as_tables<SCRIPT_KATAKANA>());
 
 // The kana and long-vowel marks that directly follow a code of the open run
 // in its script, from `q` on and before `limit` (where both bytes of a code
