@@ -327,8 +327,8 @@ inline const unsigned char* take_run(scan_state& st, cursors& c, const unsigned 
 
 // For each byte of a step that starts a code the pass looks at: the code's
 // column in the action table, its script (as in TABLES.info) and its length.
-// The masks make them for all 64 bytes at once; at other bytes they mean
-// nothing.
+// The masks make them for all 64 bytes at once, unless the step has no byte
+// above 0x7F; at other bytes they mean nothing.
 struct step_codes {
     unsigned char column[64];
     unsigned char script[64];
@@ -337,8 +337,9 @@ struct step_codes {
 
 // The marked codes of one step (bit i of `events` stands for p + i), each
 // after the bytes before it are copied. With `Runs`, the kana that go on
-// after each code's run are taken in their loop of their own.
-template <letter_style Style, bool Runs>
+// after each code's run are taken in their loop of their own; `LfsOnly`
+// where only LFs are marked, and `codes` may not have been made.
+template <letter_style Style, bool Runs, bool LfsOnly = false>
 inline void take_codes(scan_state& st, cursors& c, const unsigned char* p, std::uint64_t events,
                        const step_codes& codes) {
     while (events != 0) {
@@ -346,7 +347,10 @@ inline void take_codes(scan_state& st, cursors& c, const unsigned char* p, std::
         const unsigned char* at = p + i;
         events &= events - 1;
         const std::size_t pending = copy_pending_fast(st, c, at);
-        take_code<Style>(st, c, at, pending, codes.script[i], codes.length[i], codes.column[i]);
+        if constexpr (LfsOnly)
+            take_code<Style>(st, c, at, pending, 0, 1, LF_COLUMN);
+        else
+            take_code<Style>(st, c, at, pending, codes.script[i], codes.length[i], codes.column[i]);
         if constexpr (Runs) {
             // As far as the 128 bytes at hand reach.
             const auto done = static_cast<unsigned>(take_run<Style>(st, c, st.copied, p + RUN_REACH) - p);
@@ -395,12 +399,6 @@ struct sse2_codes {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(script), scr);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(length), _mm_add_epi8(_mm_set1_epi8(2), lf));
     }
-    // Where only LFs can be marked.
-    static void of_lfs(unsigned char* column, unsigned char* script, unsigned char* length) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(column), _mm_set1_epi8(LF_COLUMN));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(script), _mm_setzero_si128());
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(length), _mm_set1_epi8(1));
-    }
 };
 
 struct sse2_masks {
@@ -412,11 +410,7 @@ struct sse2_masks {
             m.lfs |= mask_of(_mm_cmpeq_epi8(v4[j], _mm_set1_epi8(0x0A))) << (16 * j);
         }
         // Plain ASCII needs only its LFs.
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(v4[0], v4[1]), _mm_or_si128(v4[2], v4[3]))) == 0) {
-            for (int j = 0; j < 4; ++j)
-                sse2_codes::of_lfs(codes->column + 16 * j, codes->script + 16 * j, codes->length + 16 * j);
-            return m;
-        }
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(v4[0], v4[1]), _mm_or_si128(v4[2], v4[3]))) == 0) return m;
         for (int j = 0; j < 4; ++j) {
             const __m128i v = v4[j];
             const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j + 1));
@@ -469,11 +463,6 @@ struct avx2_codes {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(script), scr);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(length), _mm256_add_epi8(_mm256_set1_epi8(2), lf));
     }
-    static void of_lfs(unsigned char* column, unsigned char* script, unsigned char* length) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column), _mm256_set1_epi8(LF_COLUMN));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(script), _mm256_setzero_si256());
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(length), _mm256_set1_epi8(1));
-    }
 };
 
 // The same masks, 32 bytes at a time.
@@ -483,11 +472,7 @@ struct avx2_masks {
         const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
         const __m256i lf = _mm256_set1_epi8(0x0A);
         step_masks m{0, 0, mask_of(_mm256_cmpeq_epi8(lo, lf)) | mask_of(_mm256_cmpeq_epi8(hi, lf)) << 32};
-        if (_mm256_movemask_epi8(_mm256_or_si256(lo, hi)) == 0) {
-            for (int j = 0; j < 2; ++j)
-                avx2_codes::of_lfs(codes->column + 32 * j, codes->script + 32 * j, codes->length + 32 * j);
-            return m;
-        }
+        if (_mm256_movemask_epi8(_mm256_or_si256(lo, hi)) == 0) return m;
         for (int j = 0; j < 2; ++j) {
             const __m256i v = j == 0 ? lo : hi;
             const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * j + 1));
@@ -559,7 +544,11 @@ inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const un
         // Mostly kana: runs go on, and each takes its loop of its own. In
         // other text a run's end is hard to foresee, and the step takes its
         // codes without a branch on it.
-        if (__builtin_popcountll(events & events >> 2) >= DENSE_CODES) {
+        if ((m.leadish | m.marked) == 0) {
+            // Plain ASCII, or at least nothing but LFs to look at.
+            take_codes<Style, false, true>(st, c, p, events, codes);
+            p += 64 - straddles;
+        } else if (__builtin_popcountll(events & events >> 2) >= DENSE_CODES) {
             take_codes<Style, true>(st, c, p, events, codes);
             // After the step, or after the run that took its last codes.
             p = std::max(p + 64 - straddles, st.copied);
