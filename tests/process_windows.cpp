@@ -45,10 +45,18 @@ result run(const std::string& path, const fs::path& dir, const std::string& line
     si.hStdInput = closed ? nullptr : in;
     si.hStdOutput = closed ? nullptr : out;
     si.hStdError = err;
-    std::wstring command = wide(line);
     PROCESS_INFORMATION pi{};
-    const BOOL started = CreateProcessW(wide(path).c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        dir.c_str(), &si, &pi);
+    // Under wine, starting a process now and then fails for a moment when
+    // the machine is busy; that is not what a test looks at.
+    BOOL started = FALSE;
+    DWORD why = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt > 0) Sleep(200);
+        std::wstring command = wide(line);
+        started = CreateProcessW(wide(path).c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(),
+                                 &si, &pi);
+        if (!started) why = GetLastError();
+    }
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);
@@ -60,6 +68,7 @@ result run(const std::string& path, const fs::path& dir, const std::string& line
         CloseHandle(pi.hThread);
     }
     result r{static_cast<int>(code), slurp(out_path), slurp(err_path)};
+    if (!started) r.err += "(CreateProcessW failed, error " + std::to_string(why) + ")";
     fs::remove(out_path);
     fs::remove(err_path);
     return r;
