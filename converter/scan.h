@@ -29,26 +29,21 @@ namespace {
 inline constexpr unsigned char NO_COLUMN = 0xFF;
 inline constexpr unsigned char KEEP_SCRIPT = 3;
 
-// For each byte: can it lead a two-byte code; and, in one word so that one
-// load gives all three, what kind of code the pass looks at it starts (0:
-// LF, 1: the row 0x81 of the long-vowel mark, 2: hiragana 0x82, 3: katakana
-// 0x83), the script that code sets (KEEP_SCRIPT: the long-vowel mark keeps
-// the open run's) and the bytes it takes. For each kind and second byte: the
-// code's column in the action table, or NO_COLUMN (always, for kind 4). For
-// the script of an open run and each first byte: the kind of a code that can
-// go on with that run, or 4 (the rule that run_column computes; the steps
-// compute the columns, too, and are checked against these tables).
-// All in one table, so that the pass needs one address for them.
+// For each byte: can it lead a two-byte code; what kind of code the pass
+// looks at it starts (0: LF, 1: the row 0x81 of the long-vowel mark, 2:
+// hiragana 0x82, 3: katakana 0x83); the script that code sets (KEEP_SCRIPT:
+// the long-vowel mark keeps the open run's); and the bytes it takes. For each
+// kind and second byte: the code's column in the action table, or NO_COLUMN.
+// All in one table, so that the pass needs one address for them. The SIMD
+// steps and a run's loop compute the columns instead, and are checked
+// against these tables.
 struct scan_tables {
     bool lead[256];
-    std::uint32_t info[256];
-    unsigned char column[5][256];
-    unsigned char run_kind[3][256];
+    unsigned char kind[256];
+    unsigned char script[256];
+    unsigned char length[256];
+    unsigned char column[4][256];
 };
-
-constexpr unsigned kind_of(std::uint32_t info) { return info & 0xFF; }
-constexpr unsigned script_of(std::uint32_t info) { return info >> 8 & 0xFF; }
-constexpr unsigned length_of(std::uint32_t info) { return info >> 16; }
 
 // The hiragana code of the katakana 0x83 t, or ヴ, ヵ and ヶ as themselves;
 // 0 where 0x83 t is no kana. The katakana row skips the second byte 0x7F,
@@ -68,20 +63,14 @@ constexpr scan_tables build_tables() {
     scan_tables t{};
     for (unsigned b = 0; b < 256; ++b) {
         t.lead[b] = is_lead(b);
-        const unsigned kind = b >= 0x81 && b <= 0x83 ? b - 0x80 : 0;
-        const unsigned script = b == 0x81 ? KEEP_SCRIPT : b == 0x82 ? SCRIPT_HIRAGANA : b == 0x83 ? SCRIPT_KATAKANA : 0;
-        t.info[b] = kind | script << 8 | (b == 0x0A ? 1u : 2u) << 16;
+        t.kind[b] = b >= 0x81 && b <= 0x83 ? static_cast<unsigned char>(b - 0x80) : 0;
+        t.script[b] = b == 0x81 ? KEEP_SCRIPT : b == 0x82 ? SCRIPT_HIRAGANA : b == 0x83 ? SCRIPT_KATAKANA : 0;
+        t.length[b] = b == 0x0A ? 1 : 2;
         t.column[0][b] = LF_COLUMN;
         t.column[1][b] = b == (LONG_VOWEL_MARK & 0xFF) ? LONG_VOWEL_COLUMN : NO_COLUMN;
         t.column[2][b] = b >= 0x9F && b <= 0xF1 ? static_cast<unsigned char>(syllable_index(0x8200 + b)) : NO_COLUMN;
         const unsigned folded = fold_katakana(b);
         t.column[3][b] = folded != 0 ? static_cast<unsigned char>(syllable_index(folded)) : NO_COLUMN;
-        t.column[4][b] = NO_COLUMN;
-        for (unsigned script = 0; script < 3; ++script)
-            t.run_kind[script][b] = b == 0x81                               ? 1
-                                    : b == 0x82 && script == SCRIPT_HIRAGANA ? 2
-                                    : b == 0x83 && script == SCRIPT_KATAKANA ? 3
-                                                                             : 4;
     }
     return t;
 }
@@ -95,8 +84,8 @@ static_assert(TABLES.column[3][0x80] == TABLES.column[2][0xDE]);  // ム, む
 static_assert(TABLES.column[3][0x93] == TABLES.column[2][0xF1]);  // ン, ん
 static_assert(TABLES.column[3][0x96] == KANA_CODES - 1 && TABLES.column[3][0x97] == NO_COLUMN);
 static_assert(TABLES.column[2][0x9E] == NO_COLUMN && TABLES.column[2][0xF2] == NO_COLUMN);
-static_assert(TABLES.column[1][0x5B] == LONG_VOWEL_COLUMN && kind_of(TABLES.info[0x81]) == 1);
-static_assert(kind_of(TABLES.info[0x0A]) == 0 && length_of(TABLES.info[0x0A]) == 1);
+static_assert(TABLES.column[1][0x5B] == LONG_VOWEL_COLUMN && TABLES.kind[0x81] == 1);
+static_assert(TABLES.kind[0x0A] == 0 && TABLES.length[0x0A] == 1);
 
 // A code's column by arithmetic on its second byte, as the SIMD steps make
 // it for 64 bytes at once: second byte minus a base for each row (the
@@ -114,7 +103,7 @@ constexpr unsigned column_by_arithmetic(unsigned first, unsigned second) {
 constexpr bool arithmetic_gives_the_columns() {
     for (unsigned first : {0x0Au, 0x81u, 0x82u, 0x83u})
         for (unsigned second = 0; second < 256; ++second) {
-            const unsigned column = TABLES.column[kind_of(TABLES.info[first])][second];
+            const unsigned column = TABLES.column[TABLES.kind[first]][second];
             if (column != NO_COLUMN && column != column_by_arithmetic(first, second)) return false;
         }
     return true;
@@ -220,19 +209,14 @@ inline std::size_t copy_pending_fast(scan_state& st, cursors& c, const unsigned 
     return n;
 }
 
-// Fewer loads in the steps below: both bytes of a code at once (the first
-// in the low byte), and an action's two counts (remove, low, and add).
-inline unsigned two_bytes(const unsigned char* p) {
-    std::uint16_t w;
-    std::memcpy(&w, p, 2);
-    if constexpr (std::endian::native == std::endian::big) w = static_cast<std::uint16_t>(w >> 8 | w << 8);
-    return w;
-}
-
+// An action's two counts in one load: remove in the low byte, add above.
 template <class Action>
 inline unsigned counts_of(const Action& a) {
     static_assert(offsetof(Action, add) == offsetof(Action, remove) + 1);
-    return two_bytes(&a.remove);
+    std::uint16_t w;
+    std::memcpy(&w, &a.remove, 2);
+    if constexpr (std::endian::native == std::endian::big) w = static_cast<std::uint16_t>(w >> 8 | w << 8);
+    return w;
 }
 
 // The code at `at` that needs a look, after `pending` copied bytes: one
@@ -279,12 +263,16 @@ constexpr unsigned run_column(unsigned code) {
     return code == LONG_VOWEL_MARK ? LONG_VOWEL_COLUMN : NO_COLUMN;
 }
 
+// What the tables say: the mark goes on any run, a kana one of its script.
 template <unsigned Script>
 constexpr bool run_columns_as_tables() {
-    for (unsigned first = 0; first < 256; ++first)
+    for (unsigned first = 0; first < 256; ++first) {
+        const unsigned kind = TABLES.kind[first];
+        const bool goes_on = kind == 1 || (kind != 0 && TABLES.script[first] == Script);
         for (unsigned second = 0; second < 256; ++second)
-            if (run_column<Script>(first << 8 | second) != TABLES.column[TABLES.run_kind[Script][first]][second])
+            if (run_column<Script>(first << 8 | second) != (goes_on ? TABLES.column[kind][second] : NO_COLUMN))
                 return false;
+    }
     return true;
 }
 // One assertion for each script: clang limits the steps of each.
@@ -326,7 +314,7 @@ inline const unsigned char* take_run(scan_state& st, cursors& c, const unsigned 
 }
 
 // For each byte of a step that starts a code the pass looks at: the code's
-// column in the action table, its script (as in TABLES.info) and its length.
+// column in the action table, its script (as in TABLES.script) and its length.
 // The masks make them for all 64 bytes at once, unless the step has no byte
 // above 0x7F; at other bytes they mean nothing.
 struct step_codes {
@@ -583,13 +571,13 @@ const unsigned char* scan_codes(scan_state& st, cursors& c, const unsigned char*
         const unsigned b = p[0];
         // Whatever follows a lead byte is its second byte, even LF.
         const unsigned char* at = TABLES.lead[b] && p[1] == 0x0A ? p + 1 : p;
-        const unsigned kind = *at == 0x0A ? 0 : kind_of(TABLES.info[b]);
+        const unsigned kind = *at == 0x0A ? 0 : TABLES.kind[b];
         const unsigned column = *at == 0x0A || kind != 0 ? TABLES.column[kind][p[1]] : NO_COLUMN;
         p += TABLES.lead[b] ? 2 : 1;
         if (column != NO_COLUMN) {
             const std::size_t pending = static_cast<std::size_t>(at - st.copied);
             copy_pending(st, c, at);
-            take_code<Style>(st, c, at, pending, script_of(TABLES.info[*at]), length_of(TABLES.info[*at]), column);
+            take_code<Style>(st, c, at, pending, TABLES.script[*at], TABLES.length[*at], column);
             // As far as a step of the bulk scan reaches, within the room
             // kept for the output.
             p = take_run<Style>(st, c, p, c.ie - p > RUN_REACH ? p + RUN_REACH : c.ie - 1);
