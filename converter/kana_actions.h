@@ -143,16 +143,35 @@ inline void apply_kana(pending_romaji* p, unsigned kana_code) {
     p->tail = a.next;
 }
 
-// Besides the kana, the pass looks at two more codes, which the same table
-// handles as columns after the kana: the long-vowel mark, which leaves the
-// pending romaji as it is, and LF, which writes CR LF and ends the run.
-inline constexpr int LONG_VOWEL_COLUMN = KANA_CODES;
-inline constexpr int LF_COLUMN = KANA_CODES + 1;
-inline constexpr int CODE_COLUMNS = KANA_CODES + 2;
+// The pass's table has a row for each state of the open run: row 0 when no
+// run is open, and one for each script and class of ending the run's letters
+// can have. Its columns are the hiragana codes, two more codes, and the
+// katakana codes (a kana of the other script than the run's starts a new
+// run). The two are the long-vowel mark, which leaves the run as it is, and
+// LF, which writes CR LF and ends the run; between the scripts, they are
+// next to the columns that a run of either script uses. Whether a run goes
+// on is then the table's to say.
+inline constexpr int HIRAGANA_CODES = LAST_HIRAGANA - FIRST_HIRAGANA + 1;
+inline constexpr int LONG_VOWEL_COLUMN = HIRAGANA_CODES;
+inline constexpr int LF_COLUMN = HIRAGANA_CODES + 1;
+inline constexpr int KATAKANA_COLUMNS = HIRAGANA_CODES + 2;
+inline constexpr int CODE_COLUMNS = KATAKANA_COLUMNS + KANA_CODES;
+// A run's letters are never empty, so its classes are those after TAIL_EMPTY.
+inline constexpr int RUN_CLASSES = TAIL_CLASSES - 1;
+inline constexpr int RUN_ROWS = 1 + 2 * RUN_CLASSES;
+
+// The offset of the row of a run in `script` (0: none) whose letters end in
+// `tail`, and the script of a row.
+constexpr unsigned row_of(unsigned script, unsigned tail) {
+    return script == 0 ? 0 : (1 + (script - 1) * RUN_CLASSES + (tail - 1)) * CODE_COLUMNS;
+}
+constexpr unsigned script_of_row(unsigned row) {
+    return row == 0 ? 0 : row < row_of(2, 1) ? 1 : 2;
+}
 
 // The actions as one letter style writes them: the letters styled as after a
 // run's first letter, the counts in bytes (two per full-width letter), and
-// `next` as a row of this table (class times CODE_COLUMNS).
+// `next` as the offset of the row afterwards.
 template <int LetterBytes>
 struct styled_action {
     std::uint8_t remove;
@@ -166,7 +185,10 @@ inline constexpr int LETTER_BYTES = STYLE_FORMS[Style].wide ? 2 : 1;
 
 template <letter_style Style>
 struct styled_action_table {
-    styled_action<LETTER_BYTES<Style>> at[TAIL_CLASSES * CODE_COLUMNS];
+    styled_action<LETTER_BYTES<Style>> at[RUN_ROWS * CODE_COLUMNS];
+    // Whether the action starts a new run, whose first letter the
+    // capitalised styles raise.
+    bool starts[RUN_ROWS * CODE_COLUMNS];
 };
 
 template <letter_style Style>
@@ -174,25 +196,32 @@ constexpr styled_action_table<Style> build_styled_actions() {
     constexpr style_form f = STYLE_FORMS[Style];
     constexpr int n = LETTER_BYTES<Style>;
     styled_action_table<Style> t{};
-    for (int c = 0; c < TAIL_CLASSES; ++c) {
-        for (int k = 0; k < KANA_CODES; ++k) {
-            const kana_action& a = KANA_ACTIONS.at[c * KANA_CODES + k];
-            auto& s = t.at[c * CODE_COLUMNS + k];
-            s.remove = static_cast<std::uint8_t>(a.remove * n);
-            s.add = static_cast<std::uint8_t>(a.add * n);
-            s.next = static_cast<std::uint16_t>(a.next / KANA_CODES * CODE_COLUMNS);
-            for (int j = 0; j < 4; ++j) {
-                const auto x = static_cast<unsigned char>(a.letters[j] + f.rest_add);
-                if (n == 2) {
-                    s.letters[2 * j] = 0x82;
-                    s.letters[2 * j + 1] = x;
-                } else {
-                    s.letters[j] = x;
+    for (unsigned row = 0; row < RUN_ROWS * CODE_COLUMNS; row += CODE_COLUMNS) {
+        const unsigned run_script = script_of_row(row);
+        const unsigned tail = run_script == 0 ? 0 : (row / CODE_COLUMNS - 1) % RUN_CLASSES + 1;
+        for (unsigned script = 1; script <= 2; ++script)
+            for (int k = 0; k < (script == 1 ? HIRAGANA_CODES : KANA_CODES); ++k) {
+                // A kana of another script than the run's starts one anew.
+                const bool starts = script != run_script;
+                const kana_action& a = KANA_ACTIONS.at[(starts ? 0 : tail) * KANA_CODES + k];
+                const unsigned column = (script == 2 ? KATAKANA_COLUMNS : 0) + k;
+                auto& s = t.at[row + column];
+                t.starts[row + column] = starts;
+                s.remove = static_cast<std::uint8_t>(a.remove * n);
+                s.add = static_cast<std::uint8_t>(a.add * n);
+                s.next = static_cast<std::uint16_t>(row_of(script, a.next / KANA_CODES));
+                for (int j = 0; j < 4; ++j) {
+                    const auto x = static_cast<unsigned char>(a.letters[j] + f.rest_add);
+                    if (n == 2) {
+                        s.letters[2 * j] = 0x82;
+                        s.letters[2 * j + 1] = x;
+                    } else {
+                        s.letters[j] = x;
+                    }
                 }
             }
-        }
-        t.at[c * CODE_COLUMNS + LONG_VOWEL_COLUMN].next = static_cast<std::uint16_t>(c * CODE_COLUMNS);
-        auto& lf = t.at[c * CODE_COLUMNS + LF_COLUMN];
+        t.at[row + LONG_VOWEL_COLUMN].next = static_cast<std::uint16_t>(row);
+        auto& lf = t.at[row + LF_COLUMN];
         lf.add = 2;
         lf.letters[0] = 0x0D;
         lf.letters[1] = 0x0A;
@@ -202,3 +231,13 @@ constexpr styled_action_table<Style> build_styled_actions() {
 
 template <letter_style Style>
 inline constexpr styled_action_table<Style> STYLED_ACTIONS = build_styled_actions<Style>();
+
+// A kana never leaves a run without letters (the row_of of TAIL_EMPTY).
+constexpr bool every_run_has_letters() {
+    for (int k = 0; k < TAIL_CLASSES * KANA_CODES; ++k)
+        if (KANA_ACTIONS.at[k].next == TAIL_EMPTY) return false;
+    return true;
+}
+static_assert(every_run_has_letters());
+static_assert(script_of_row(row_of(1, TAIL_PI)) == 1 && script_of_row(row_of(2, TAIL_A)) == 2);
+static_assert(row_of(2, TAIL_PI) == (RUN_ROWS - 1) * CODE_COLUMNS);

@@ -27,20 +27,18 @@ namespace {
 // until the buffer is written out.
 
 inline constexpr unsigned char NO_COLUMN = 0xFF;
-inline constexpr unsigned char KEEP_SCRIPT = 3;
+static_assert(CODE_COLUMNS <= NO_COLUMN);
 
 // For each byte: can it lead a two-byte code; what kind of code the pass
 // looks at it starts (0: LF, 1: the row 0x81 of the long-vowel mark, 2:
-// hiragana 0x82, 3: katakana 0x83); the script that code sets (KEEP_SCRIPT:
-// the long-vowel mark keeps the open run's); and the bytes it takes. For each
-// kind and second byte: the code's column in the action table, or NO_COLUMN.
+// hiragana 0x82, 3: katakana 0x83); and the bytes it takes. For each kind
+// and second byte: the code's column in the action table, or NO_COLUMN.
 // All in one table, so that the pass needs one address for them. The SIMD
 // steps and a run's loop compute the columns instead, and are checked
 // against these tables.
 struct scan_tables {
     bool lead[256];
     unsigned char kind[256];
-    unsigned char script[256];
     unsigned char length[256];
     unsigned char column[4][256];
 };
@@ -64,35 +62,35 @@ constexpr scan_tables build_tables() {
     for (unsigned b = 0; b < 256; ++b) {
         t.lead[b] = is_lead(b);
         t.kind[b] = b >= 0x81 && b <= 0x83 ? static_cast<unsigned char>(b - 0x80) : 0;
-        t.script[b] = b == 0x81 ? KEEP_SCRIPT : b == 0x82 ? SCRIPT_HIRAGANA : b == 0x83 ? SCRIPT_KATAKANA : 0;
         t.length[b] = b == 0x0A ? 1 : 2;
         t.column[0][b] = LF_COLUMN;
         t.column[1][b] = b == (LONG_VOWEL_MARK & 0xFF) ? LONG_VOWEL_COLUMN : NO_COLUMN;
         t.column[2][b] = b >= 0x9F && b <= 0xF1 ? static_cast<unsigned char>(syllable_index(0x8200 + b)) : NO_COLUMN;
         const unsigned folded = fold_katakana(b);
-        t.column[3][b] = folded != 0 ? static_cast<unsigned char>(syllable_index(folded)) : NO_COLUMN;
+        t.column[3][b] = folded != 0 ? static_cast<unsigned char>(KATAKANA_COLUMNS + syllable_index(folded)) : NO_COLUMN;
     }
     return t;
 }
 
 constexpr scan_tables TABLES = build_tables();
 
-static_assert(TABLES.column[3][0x40] == TABLES.column[2][0x9F]);  // ァ, ぁ
-static_assert(TABLES.column[3][0x7E] == TABLES.column[2][0xDD]);  // ミ, み
-static_assert(TABLES.column[3][0x7F] == TABLES.column[2][0xDD]);
-static_assert(TABLES.column[3][0x80] == TABLES.column[2][0xDE]);  // ム, む
-static_assert(TABLES.column[3][0x93] == TABLES.column[2][0xF1]);  // ン, ん
-static_assert(TABLES.column[3][0x96] == KANA_CODES - 1 && TABLES.column[3][0x97] == NO_COLUMN);
+static_assert(TABLES.column[3][0x40] == KATAKANA_COLUMNS + TABLES.column[2][0x9F]);  // ァ, ぁ
+static_assert(TABLES.column[3][0x7E] == KATAKANA_COLUMNS + TABLES.column[2][0xDD]);  // ミ, み
+static_assert(TABLES.column[3][0x7F] == KATAKANA_COLUMNS + TABLES.column[2][0xDD]);
+static_assert(TABLES.column[3][0x80] == KATAKANA_COLUMNS + TABLES.column[2][0xDE]);  // ム, む
+static_assert(TABLES.column[3][0x93] == KATAKANA_COLUMNS + TABLES.column[2][0xF1]);  // ン, ん
+static_assert(TABLES.column[3][0x96] == KATAKANA_COLUMNS + KANA_CODES - 1 && TABLES.column[3][0x97] == NO_COLUMN);
 static_assert(TABLES.column[2][0x9E] == NO_COLUMN && TABLES.column[2][0xF2] == NO_COLUMN);
 static_assert(TABLES.column[1][0x5B] == LONG_VOWEL_COLUMN && TABLES.kind[0x81] == 1);
 static_assert(TABLES.kind[0x0A] == 0 && TABLES.length[0x0A] == 1);
 
 // A code's column by arithmetic on its second byte, as the SIMD steps make
 // it for 64 bytes at once: second byte minus a base for each row (the
-// katakana row skips 0x7F), and LF_COLUMN for LF whatever follows it.
+// katakana row skips 0x7F), modulo 256, and LF_COLUMN for LF whatever follows
+// it.
 constexpr unsigned BASE_HIRAGANA = 0x9F;
-constexpr unsigned BASE_KATAKANA = 0x40;
-constexpr unsigned BASE_MARK = (LONG_VOWEL_MARK & 0xFF) - LONG_VOWEL_COLUMN;
+constexpr unsigned BASE_KATAKANA = (0x40 - KATAKANA_COLUMNS) & 0xFF;
+constexpr unsigned BASE_MARK = ((LONG_VOWEL_MARK & 0xFF) - LONG_VOWEL_COLUMN) & 0xFF;
 
 constexpr unsigned column_by_arithmetic(unsigned first, unsigned second) {
     if (first == 0x0A) return LF_COLUMN;
@@ -122,9 +120,8 @@ struct scan_state {
     // Input before this has been written; the bytes from here to the scan
     // position are copied when the next code that needs a look comes.
     const unsigned char* copied;
-    // The open run: its script (0 when none is open) and the row of the
-    // ending of its letters, which end at op.
-    unsigned script;
+    // The row of the open run (its script and the ending of its letters,
+    // which end at op); 0 when none is open.
     std::size_t tail;
     // Capitalised styles: the first letter of the last run, written in the
     // style of the later letters and raised once that run is over.
@@ -182,7 +179,7 @@ inline void copy_pending(scan_state& st, cursors& c, const unsigned char* to) {
     std::memcpy(c.op, st.copied, n);
     c.op += n;
     st.copied = to;
-    st.script = 0;
+    st.tail = 0;
 }
 
 // The same where 32 bytes may be read past `to` and written past the copy:
@@ -221,20 +218,18 @@ inline unsigned counts_of(const Action& a) {
 
 // The code at `at` that needs a look, after `pending` copied bytes: one
 // look-up in the action table, and no branch on what the code is or whether
-// a run goes on. A kana goes on the open run when it directly
-// follows a code of the run in the same script, and starts a new run
-// otherwise; the long-vowel mark is dropped and ends a run only when other
-// bytes came since it; an LF, alone or as a second byte, becomes CR LF and
-// ends any run.
+// a run goes on. A code that directly follows one of the open run is looked
+// up in the run's row, where a kana of the run's script goes on with it, one
+// of the other script starts a new run, and the long-vowel mark is dropped;
+// after other bytes, in row 0, where a kana starts a run and the mark is
+// dropped. An LF, alone or as a second byte, becomes CR LF and ends any run.
 template <letter_style Style>
-inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::size_t pending, unsigned code_script,
-                      std::size_t length, std::size_t column) {
-    const unsigned script = code_script != KEEP_SCRIPT ? code_script : pending != 0 ? 0 : st.script;
-    const bool fresh = (pending | (st.script ^ script)) != 0;
+inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::size_t pending, std::size_t length,
+                      std::size_t column) {
     // A mask rather than a choice: whether a run goes on is hard to predict.
-    const std::size_t row = st.tail & (static_cast<std::size_t>(fresh) - 1);
+    const std::size_t row = st.tail & (static_cast<std::size_t>(pending != 0) - 1);
     if constexpr (CAPITALISED<Style>) {
-        const bool starts = fresh & (code_script == SCRIPT_HIRAGANA || code_script == SCRIPT_KATAKANA);
+        const bool starts = STYLED_ACTIONS<Style>.starts[row + column];
         *st.run_start = static_cast<unsigned char>(*st.run_start + (starts ? RAISE<Style> : 0));
         st.run_start = starts ? c.op + (LETTER_BYTES<Style> - 1) : st.run_start;
     }
@@ -244,7 +239,6 @@ inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::
     std::memcpy(c.op, a.letters, sizeof a.letters);
     c.op += counts >> 8;
     st.tail = a.next;
-    st.script = script;
     st.copied = at + length;
 }
 
@@ -258,8 +252,7 @@ constexpr unsigned run_column(unsigned code) {
     if constexpr (Script == SCRIPT_HIRAGANA)
         if (code - (0x8200 + BASE_HIRAGANA) <= 0xF1 - BASE_HIRAGANA) return code - (0x8200 + BASE_HIRAGANA);
     if constexpr (Script == SCRIPT_KATAKANA)
-        if (code - (0x8300 + BASE_KATAKANA) <= 0x96 - BASE_KATAKANA)
-            return code - (0x8300 + BASE_KATAKANA) - (code >= 0x837F);
+        if (code - 0x8340 <= 0x96 - 0x40) return KATAKANA_COLUMNS + code - 0x8340 - (code >= 0x837F);
     return code == LONG_VOWEL_MARK ? LONG_VOWEL_COLUMN : NO_COLUMN;
 }
 
@@ -268,7 +261,7 @@ template <unsigned Script>
 constexpr bool run_columns_as_tables() {
     for (unsigned first = 0; first < 256; ++first) {
         const unsigned kind = TABLES.kind[first];
-        const bool goes_on = kind == 1 || (kind != 0 && TABLES.script[first] == Script);
+        const bool goes_on = kind == 1 || (kind != 0 && kind - 1 == Script);
         for (unsigned second = 0; second < 256; ++second)
             if (run_column<Script>(first << 8 | second) != (goes_on ? TABLES.column[kind][second] : NO_COLUMN))
                 return false;
@@ -306,7 +299,7 @@ inline const unsigned char* take_run_in(scan_state& st, cursors& c, const unsign
 
 template <letter_style Style>
 inline const unsigned char* take_run(scan_state& st, cursors& c, const unsigned char* q, const unsigned char* limit) {
-    switch (st.script) {
+    switch (script_of_row(static_cast<unsigned>(st.tail))) {
     case SCRIPT_HIRAGANA: return take_run_in<Style, SCRIPT_HIRAGANA>(st, c, q, limit);
     case SCRIPT_KATAKANA: return take_run_in<Style, SCRIPT_KATAKANA>(st, c, q, limit);
     default: return take_run_in<Style, 0>(st, c, q, limit);
@@ -314,12 +307,11 @@ inline const unsigned char* take_run(scan_state& st, cursors& c, const unsigned 
 }
 
 // For each byte of a step that starts a code the pass looks at: the code's
-// column in the action table, its script (as in TABLES.script) and its length.
-// The masks make them for all 64 bytes at once, unless the step has no byte
-// above 0x7F; at other bytes they mean nothing.
+// column in the action table and its length. The masks make them for all 64
+// bytes at once, unless the step has no byte above 0x7F; at other bytes they
+// mean nothing.
 struct step_codes {
     unsigned char column[64];
-    unsigned char script[64];
     unsigned char length[64];
 };
 
@@ -336,9 +328,9 @@ inline void take_codes(scan_state& st, cursors& c, const unsigned char* p, std::
         events &= events - 1;
         const std::size_t pending = copy_pending_fast(st, c, at);
         if constexpr (LfsOnly)
-            take_code<Style>(st, c, at, pending, 0, 1, LF_COLUMN);
+            take_code<Style>(st, c, at, pending, 1, LF_COLUMN);
         else
-            take_code<Style>(st, c, at, pending, codes.script[i], codes.length[i], codes.column[i]);
+            take_code<Style>(st, c, at, pending, codes.length[i], codes.column[i]);
         if constexpr (Runs) {
             // As far as the 128 bytes at hand reach.
             const auto done = static_cast<unsigned>(take_run<Style>(st, c, st.copied, p + RUN_REACH) - p);
@@ -367,7 +359,7 @@ inline __m128i in_range(__m128i v, unsigned lo, unsigned hi) {
 // The codes of a step by arithmetic on its bytes (v) and the bytes after
 // them (next), as column_by_arithmetic says.
 struct sse2_codes {
-    static void of(__m128i v, __m128i next, unsigned char* column, unsigned char* script, unsigned char* length) {
+    static void of(__m128i v, __m128i next, unsigned char* column, unsigned char* length) {
         const __m128i lf = _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0A));
         const __m128i mark = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x81)));
         const __m128i hiragana = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x82)));
@@ -375,16 +367,11 @@ struct sse2_codes {
         const __m128i past_7e = _mm_cmpeq_epi8(_mm_max_epu8(next, _mm_set1_epi8(0x7F)), next);
         const __m128i base = _mm_or_si128(
             _mm_or_si128(_mm_and_si128(hiragana, _mm_set1_epi8(static_cast<char>(BASE_HIRAGANA))),
-                         _mm_and_si128(katakana, _mm_sub_epi8(_mm_set1_epi8(BASE_KATAKANA), past_7e))),
-            _mm_and_si128(mark, _mm_set1_epi8(BASE_MARK)));
+                         _mm_and_si128(katakana, _mm_sub_epi8(_mm_set1_epi8(static_cast<char>(BASE_KATAKANA)), past_7e))),
+            _mm_and_si128(mark, _mm_set1_epi8(static_cast<char>(BASE_MARK))));
         const __m128i col = _mm_or_si128(_mm_andnot_si128(lf, _mm_sub_epi8(next, base)),
-                                         _mm_and_si128(lf, _mm_set1_epi8(LF_COLUMN)));
-        const __m128i scr = _mm_or_si128(
-            _mm_or_si128(_mm_and_si128(hiragana, _mm_set1_epi8(SCRIPT_HIRAGANA)),
-                         _mm_and_si128(katakana, _mm_set1_epi8(SCRIPT_KATAKANA))),
-            _mm_and_si128(mark, _mm_set1_epi8(KEEP_SCRIPT)));
+                                         _mm_and_si128(lf, _mm_set1_epi8(static_cast<char>(LF_COLUMN))));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(column), col);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(script), scr);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(length), _mm_add_epi8(_mm_set1_epi8(2), lf));
     }
 };
@@ -413,7 +400,7 @@ struct sse2_masks {
                               _mm_cmpeq_epi8(next, _mm_set1_epi8(0x5B))));
             m.leadish |= mask_of(high) << (16 * j);
             m.marked |= mask_of(kana) << (16 * j);
-            sse2_codes::of(v, next, codes->column + 16 * j, codes->script + 16 * j, codes->length + 16 * j);
+            sse2_codes::of(v, next, codes->column + 16 * j, codes->length + 16 * j);
         }
         return m;
     }
@@ -431,7 +418,7 @@ inline __m256i in_range(__m256i v, unsigned lo, unsigned hi) {
 
 // The same codes, 32 bytes at a time.
 struct avx2_codes {
-    static void of(__m256i v, __m256i next, unsigned char* column, unsigned char* script, unsigned char* length) {
+    static void of(__m256i v, __m256i next, unsigned char* column, unsigned char* length) {
         const __m256i lf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(0x0A));
         const __m256i mark = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0x81)));
         const __m256i hiragana = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0x82)));
@@ -439,16 +426,11 @@ struct avx2_codes {
         const __m256i past_7e = _mm256_cmpeq_epi8(_mm256_max_epu8(next, _mm256_set1_epi8(0x7F)), next);
         const __m256i base = _mm256_or_si256(
             _mm256_or_si256(_mm256_and_si256(hiragana, _mm256_set1_epi8(static_cast<char>(BASE_HIRAGANA))),
-                            _mm256_and_si256(katakana, _mm256_sub_epi8(_mm256_set1_epi8(BASE_KATAKANA), past_7e))),
-            _mm256_and_si256(mark, _mm256_set1_epi8(BASE_MARK)));
+                            _mm256_and_si256(katakana, _mm256_sub_epi8(_mm256_set1_epi8(static_cast<char>(BASE_KATAKANA)), past_7e))),
+            _mm256_and_si256(mark, _mm256_set1_epi8(static_cast<char>(BASE_MARK))));
         const __m256i col = _mm256_or_si256(_mm256_andnot_si256(lf, _mm256_sub_epi8(next, base)),
-                                            _mm256_and_si256(lf, _mm256_set1_epi8(LF_COLUMN)));
-        const __m256i scr = _mm256_or_si256(
-            _mm256_or_si256(_mm256_and_si256(hiragana, _mm256_set1_epi8(SCRIPT_HIRAGANA)),
-                            _mm256_and_si256(katakana, _mm256_set1_epi8(SCRIPT_KATAKANA))),
-            _mm256_and_si256(mark, _mm256_set1_epi8(KEEP_SCRIPT)));
+                                            _mm256_and_si256(lf, _mm256_set1_epi8(static_cast<char>(LF_COLUMN))));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(column), col);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(script), scr);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(length), _mm256_add_epi8(_mm256_set1_epi8(2), lf));
     }
 };
@@ -476,7 +458,7 @@ struct avx2_masks {
                                  _mm256_cmpeq_epi8(next, _mm256_set1_epi8(0x5B))));
             m.leadish |= mask_of(high) << (32 * j);
             m.marked |= mask_of(kana) << (32 * j);
-            avx2_codes::of(v, next, codes->column + 32 * j, codes->script + 32 * j, codes->length + 32 * j);
+            avx2_codes::of(v, next, codes->column + 32 * j, codes->length + 32 * j);
         }
         return m;
     }
@@ -577,7 +559,7 @@ const unsigned char* scan_codes(scan_state& st, cursors& c, const unsigned char*
         if (column != NO_COLUMN) {
             const std::size_t pending = static_cast<std::size_t>(at - st.copied);
             copy_pending(st, c, at);
-            take_code<Style>(st, c, at, pending, TABLES.script[*at], TABLES.length[*at], column);
+            take_code<Style>(st, c, at, pending, TABLES.length[*at], column);
             // As far as a step of the bulk scan reaches, within the room
             // kept for the output.
             p = take_run<Style>(st, c, p, c.ie - p > RUN_REACH ? p + RUN_REACH : c.ie - 1);
