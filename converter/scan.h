@@ -206,15 +206,6 @@ inline std::size_t copy_pending_fast(scan_state& st, cursors& c, const unsigned 
     return n;
 }
 
-// An action's two counts in one load: remove in the low byte, add above.
-template <class Action>
-inline unsigned counts_of(const Action& a) {
-    static_assert(offsetof(Action, add) == offsetof(Action, remove) + 1);
-    std::uint16_t w;
-    std::memcpy(&w, &a.remove, 2);
-    if constexpr (std::endian::native == std::endian::big) w = static_cast<std::uint16_t>(w >> 8 | w << 8);
-    return w;
-}
 
 // The code at `at` that needs a look, after `pending` copied bytes: one
 // look-up in the action table, and no branch on what the code is or whether
@@ -234,10 +225,9 @@ inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::
         st.run_start = starts ? c.op + (LETTER_BYTES<Style> - 1) : st.run_start;
     }
     const auto& a = STYLED_ACTIONS<Style>.at[row + column];
-    const unsigned counts = counts_of(a);
-    c.op -= counts & 0xFF;
+    c.op -= a.remove;
     std::memcpy(c.op, a.letters, sizeof a.letters);
-    c.op += counts >> 8;
+    c.op += a.add;
     st.tail = a.next;
     st.copied = at + length;
 }
@@ -285,10 +275,9 @@ inline const unsigned char* take_run_in(scan_state& st, cursors& c, const unsign
         const std::size_t column = run_column<Script>(static_cast<unsigned>(q[0] << 8 | q[1]));
         if (column == NO_COLUMN) break;
         const auto& a = STYLED_ACTIONS<Style>.at[row + column];
-        const unsigned counts = counts_of(a);
-        op -= counts & 0xFF;
+        op -= a.remove;
         std::memcpy(op, a.letters, sizeof a.letters);
-        op += counts >> 8;
+        op += a.add;
         row = a.next;
     }
     c.op = op;
