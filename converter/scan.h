@@ -263,6 +263,37 @@ static_assert(run_columns_as_tables<0>());
 static_assert(run_columns_as_tables<SCRIPT_HIRAGANA>());
 static_assert(run_columns_as_tables<SCRIPT_KATAKANA>());
 
+// The row after a code that goes on a run, where it is the same whatever the
+// run's ending (0 where it is not: after the vowels that may lengthen the
+// vowel before them, and the long-vowel mark). A run's loop then need not
+// wait for the look-up of one code's action to know the next code's row.
+struct run_rows {
+    std::uint16_t after[CODE_COLUMNS];
+};
+
+template <letter_style Style>
+constexpr run_rows build_run_rows() {
+    run_rows t{};
+    const auto& at = STYLED_ACTIONS<Style>.at;
+    for (unsigned column = 0; column < CODE_COLUMNS; ++column) {
+        if (column == LONG_VOWEL_COLUMN || column == LF_COLUMN) continue;
+        const unsigned script = column < KATAKANA_COLUMNS ? SCRIPT_HIRAGANA : SCRIPT_KATAKANA;
+        const unsigned first = at[row_of(script, 1) + column].next;
+        bool same = true;
+        for (unsigned tail = 1; tail < TAIL_CLASSES; ++tail) same = same && at[row_of(script, tail) + column].next == first;
+        t.after[column] = static_cast<std::uint16_t>(same ? first : 0);
+    }
+    return t;
+}
+
+template <letter_style Style>
+constexpr run_rows RUN_ROWS_AFTER = build_run_rows<Style>();
+// か and カ are the same after any ending; う and ウ are not (おう is O).
+static_assert(RUN_ROWS_AFTER<STYLE_UPPER>.after[TABLES.column[2][0xA9]] != 0);
+static_assert(RUN_ROWS_AFTER<STYLE_UPPER>.after[TABLES.column[3][0x4A]] != 0);
+static_assert(RUN_ROWS_AFTER<STYLE_UPPER>.after[TABLES.column[2][0xA4]] == 0);
+static_assert(RUN_ROWS_AFTER<STYLE_UPPER>.after[TABLES.column[3][0x45]] == 0);
+
 // The kana and long-vowel marks that directly follow a code of the open run
 // in its script, from `q` on and before `limit` (where both bytes of a code
 // can be read), in a loop of their own: one look-up each, nothing to copy,
@@ -278,7 +309,13 @@ inline const unsigned char* take_run_in(scan_state& st, cursors& c, const unsign
         op -= a.remove;
         std::memcpy(op, a.letters, sizeof a.letters);
         op += a.add;
-        row = a.next;
+        // A branch, not a choice of values: where it is foreseen, the next
+        // look-up starts before this one ends.
+        const std::size_t after = RUN_ROWS_AFTER<Style>.after[column];
+        if (after != 0) [[likely]]
+            row = after;
+        else
+            row = a.next;
     }
     c.op = op;
     st.tail = row;
