@@ -207,6 +207,41 @@ inline std::size_t copy_pending_fast(scan_state& st, cursors& c, const unsigned 
 }
 
 
+// The row after each code, where it is the same whatever the row before
+// (ROW_DEPENDS where it is not: after the vowels that may lengthen the vowel
+// before them, and the long-vowel mark). The pass then need not wait for the
+// look-up of one code's action to know the next code's row.
+inline constexpr std::uint16_t ROW_DEPENDS = 0xFFFF;
+
+struct rows_after {
+    std::uint16_t after[CODE_COLUMNS];
+};
+
+template <letter_style Style>
+constexpr rows_after build_rows_after() {
+    rows_after t{};
+    const auto& at = STYLED_ACTIONS<Style>.at;
+    for (unsigned column = 0; column < CODE_COLUMNS; ++column) {
+        const unsigned first = at[column].next;
+        bool same = true;
+        for (unsigned row = 0; row < RUN_ROWS * CODE_COLUMNS; row += CODE_COLUMNS)
+            same = same && at[row + column].next == first;
+        t.after[column] = static_cast<std::uint16_t>(same ? first : ROW_DEPENDS);
+    }
+    return t;
+}
+
+template <letter_style Style>
+constexpr rows_after ROWS_AFTER = build_rows_after<Style>();
+// か and カ are the same after anything, and so is LF; う and ウ are not
+// (おう is O), nor is the mark.
+static_assert(ROWS_AFTER<STYLE_UPPER>.after[TABLES.column[2][0xA9]] != ROW_DEPENDS);
+static_assert(ROWS_AFTER<STYLE_UPPER>.after[TABLES.column[3][0x4A]] != ROW_DEPENDS);
+static_assert(ROWS_AFTER<STYLE_UPPER>.after[LF_COLUMN] == 0);
+static_assert(ROWS_AFTER<STYLE_UPPER>.after[TABLES.column[2][0xA4]] == ROW_DEPENDS);
+static_assert(ROWS_AFTER<STYLE_UPPER>.after[TABLES.column[3][0x45]] == ROW_DEPENDS);
+static_assert(ROWS_AFTER<STYLE_UPPER>.after[LONG_VOWEL_COLUMN] == ROW_DEPENDS);
+
 // The code at `at` that needs a look, after `pending` copied bytes: one
 // look-up in the action table, and no branch on what the code is or whether
 // a run goes on. A code that directly follows one of the open run is looked
@@ -263,37 +298,6 @@ static_assert(run_columns_as_tables<0>());
 static_assert(run_columns_as_tables<SCRIPT_HIRAGANA>());
 static_assert(run_columns_as_tables<SCRIPT_KATAKANA>());
 
-// The row after a code that goes on a run, where it is the same whatever the
-// run's ending (0 where it is not: after the vowels that may lengthen the
-// vowel before them, and the long-vowel mark). A run's loop then need not
-// wait for the look-up of one code's action to know the next code's row.
-struct run_rows {
-    std::uint16_t after[CODE_COLUMNS];
-};
-
-template <letter_style Style>
-constexpr run_rows build_run_rows() {
-    run_rows t{};
-    const auto& at = STYLED_ACTIONS<Style>.at;
-    for (unsigned column = 0; column < CODE_COLUMNS; ++column) {
-        if (column == LONG_VOWEL_COLUMN || column == LF_COLUMN) continue;
-        const unsigned script = column < KATAKANA_COLUMNS ? SCRIPT_HIRAGANA : SCRIPT_KATAKANA;
-        const unsigned first = at[row_of(script, 1) + column].next;
-        bool same = true;
-        for (unsigned tail = 1; tail < TAIL_CLASSES; ++tail) same = same && at[row_of(script, tail) + column].next == first;
-        t.after[column] = static_cast<std::uint16_t>(same ? first : 0);
-    }
-    return t;
-}
-
-template <letter_style Style>
-constexpr run_rows RUN_ROWS_AFTER = build_run_rows<Style>();
-// か and カ are the same after any ending; う and ウ are not (おう is O).
-static_assert(RUN_ROWS_AFTER<STYLE_UPPER>.after[TABLES.column[2][0xA9]] != 0);
-static_assert(RUN_ROWS_AFTER<STYLE_UPPER>.after[TABLES.column[3][0x4A]] != 0);
-static_assert(RUN_ROWS_AFTER<STYLE_UPPER>.after[TABLES.column[2][0xA4]] == 0);
-static_assert(RUN_ROWS_AFTER<STYLE_UPPER>.after[TABLES.column[3][0x45]] == 0);
-
 // The kana and long-vowel marks that directly follow a code of the open run
 // in its script, from `q` on and before `limit` (where both bytes of a code
 // can be read), in a loop of their own: one look-up each, nothing to copy,
@@ -311,8 +315,8 @@ inline const unsigned char* take_run_in(scan_state& st, cursors& c, const unsign
         op += a.add;
         // A branch, not a choice of values: where it is foreseen, the next
         // look-up starts before this one ends.
-        const std::size_t after = RUN_ROWS_AFTER<Style>.after[column];
-        if (after != 0) [[likely]]
+        const std::size_t after = ROWS_AFTER<Style>.after[column];
+        if (after != ROW_DEPENDS) [[likely]]
             row = after;
         else
             row = a.next;
