@@ -129,15 +129,19 @@ struct scan_state {
     unsigned char* spare;  // where run_start points when no letter waits
 };
 
+// The bulk scan takes a step of 64 bytes while this many are at hand, so that
+// a run's own loop can go on from a step far past it, without a step through
+// the masks for each 64 bytes of the run: it reads both bytes of a code
+// before the bytes at hand end, RUN_REACH from the step's start.
+constexpr std::ptrdiff_t AT_HAND = 256;
+constexpr std::ptrdiff_t RUN_REACH = AT_HAND - 1;
 // Pending bytes are copied once there are this many, so that what one step
-// of 64 input bytes writes (its pending bytes, up to four full-width letters
-// per kana, CR LF per LF) stays well within the output room kept for it.
+// writes stays within the output room kept for it: its pending bytes and
+// those of the step (copied 32 at a time), up to four full-width letters for
+// each of its codes and each of the run's, CR LF for an LF.
 constexpr std::ptrdiff_t PENDING_LIMIT = 256;
 constexpr std::ptrdiff_t OUTPUT_ROOM = 2048;
-// How far a run's own loop goes on from the start of a step: it reads both
-// bytes of a code before the 128 bytes at hand end, and writes at most 8
-// bytes for each two it reads.
-constexpr std::ptrdiff_t RUN_REACH = 127;
+static_assert(PENDING_LIMIT + 64 + 32 + 8 * 64 + 8 * (RUN_REACH / 2) <= OUTPUT_ROOM);
 // A step of 64 bytes is mostly kana when this many of its marked codes are
 // followed directly by another (at most 31).
 constexpr int DENSE_CODES = 28;
@@ -362,7 +366,7 @@ inline void take_codes(scan_state& st, cursors& c, const unsigned char* p, std::
         else
             take_code<Style>(st, c, at, pending, codes.length[i], codes.column[i]);
         if constexpr (Runs) {
-            // As far as the 128 bytes at hand reach.
+            // As far as the bytes at hand reach.
             const auto done = static_cast<unsigned>(take_run<Style>(st, c, st.copied, p + RUN_REACH) - p);
             events &= done < 64 ? ~std::uint64_t{0} << done : 0;
         }
@@ -518,7 +522,7 @@ static_assert(lead_bytes(0b1110) == 0b1010);  // after a one-byte code
 static_assert(lead_bytes(0b1101'1011) == 0b0100'1001);
 static_assert(lead_bytes(~std::uint64_t{0}) == 0x5555555555555555u);
 
-// Scans 64 bytes at a time while at least 128 are at hand: one set of masks
+// Scans 64 bytes at a time while AT_HAND are at hand: one set of masks
 // gives every code in them that needs a look. Returns where it stopped, at
 // the start of a code.
 template <letter_style Style, class Masks>
@@ -527,7 +531,7 @@ inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const un
     // letters written through c.op cannot change them.
     scan_state st = state;
     cursors c = cur;
-    while (c.ie - p >= 128) {
+    while (c.ie - p >= AT_HAND) {
         if (c.oe - c.op < OUTPUT_ROOM) {
             state = st;
             cur = c;
