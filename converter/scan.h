@@ -271,48 +271,46 @@ inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::
     st.copied = at + length;
 }
 
-// The column of a code that can go on a run in `Script`, a kana of that
-// script or the long-vowel mark, by the arithmetic of column_by_arithmetic
-// on the code as a number (first byte high); NO_COLUMN for any other code.
-// Within the row of the run's script, a code's column is its distance from
-// the row's first kana: one comparison tells whether the run goes on.
-template <unsigned Script>
+// The column of a kana or the long-vowel mark by the arithmetic of
+// column_by_arithmetic on the code as a number (first byte high); NO_COLUMN
+// for any other code. Within each script's row of Shift-JIS, a kana's column
+// is its distance from the row's first kana: one comparison for each script.
 constexpr unsigned run_column(unsigned code) {
-    if constexpr (Script == SCRIPT_HIRAGANA)
-        if (code - (0x8200 + BASE_HIRAGANA) <= 0xF1 - BASE_HIRAGANA) return code - (0x8200 + BASE_HIRAGANA);
-    if constexpr (Script == SCRIPT_KATAKANA)
-        if (code - 0x8340 <= 0x96 - 0x40) return KATAKANA_COLUMNS + code - 0x8340 - (code >= 0x837F);
+    if (code - (0x8200 + BASE_HIRAGANA) <= 0xF1 - BASE_HIRAGANA) return code - (0x8200 + BASE_HIRAGANA);
+    if (code - 0x8340 <= 0x96 - 0x40) return KATAKANA_COLUMNS + code - 0x8340 - (code >= 0x837F);
     return code == LONG_VOWEL_MARK ? LONG_VOWEL_COLUMN : NO_COLUMN;
 }
 
-// What the tables say: the mark goes on any run, a kana one of its script.
-template <unsigned Script>
+// What the tables say, for the codes of one first byte at a time (clang
+// limits the steps of each constant evaluation).
+template <unsigned First>
 constexpr bool run_columns_as_tables() {
-    for (unsigned first = 0; first < 256; ++first) {
-        const unsigned kind = TABLES.kind[first];
-        const bool goes_on = kind == 1 || (kind != 0 && kind - 1 == Script);
-        for (unsigned second = 0; second < 256; ++second)
-            if (run_column<Script>(first << 8 | second) != (goes_on ? TABLES.column[kind][second] : NO_COLUMN))
-                return false;
-    }
+    const unsigned kind = TABLES.kind[First];
+    for (unsigned second = 0; second < 256; ++second)
+        if (run_column(First << 8 | second) != (kind != 0 ? TABLES.column[kind][second] : NO_COLUMN)) return false;
     return true;
 }
-// One assertion for each script: clang limits the steps of each.
-static_assert(run_columns_as_tables<0>());
-static_assert(run_columns_as_tables<SCRIPT_HIRAGANA>());
-static_assert(run_columns_as_tables<SCRIPT_KATAKANA>());
+static_assert(run_columns_as_tables<0x81>() && run_columns_as_tables<0x82>() && run_columns_as_tables<0x83>());
+static_assert(run_column(0x0A41) == NO_COLUMN && run_column(0x8440) == NO_COLUMN && run_column(0x829E) == NO_COLUMN);
 
-// The kana and long-vowel marks that directly follow a code of the open run
-// in its script, from `q` on and before `limit` (where both bytes of a code
-// can be read), in a loop of their own: one look-up each, nothing to copy,
-// no run to start. Returns where the run stopped, at the start of a code.
-template <letter_style Style, unsigned Script>
-inline const unsigned char* take_run_in(scan_state& st, cursors& c, const unsigned char* q, const unsigned char* limit) {
+// The kana and long-vowel marks that directly follow a code of the open run,
+// from `q` on and before `limit` (where both bytes of a code can be read), in
+// a loop of their own: one look-up each and nothing to copy. A kana of the
+// other script starts a new run there, as the table says. Returns where the
+// loop stopped, at the start of a code.
+template <letter_style Style>
+inline const unsigned char* take_run(scan_state& st, cursors& c, const unsigned char* q, const unsigned char* limit) {
     std::size_t row = st.tail;
     unsigned char* op = c.op;
     for (; q < limit; q += 2) {
-        const std::size_t column = run_column<Script>(static_cast<unsigned>(q[0] << 8 | q[1]));
+        const std::size_t column = run_column(static_cast<unsigned>(q[0] << 8 | q[1]));
         if (column == NO_COLUMN) break;
+        if constexpr (CAPITALISED<Style>) {
+            if (STYLED_ACTIONS<Style>.starts[row + column]) {
+                raise_run_start<Style>(st);
+                st.run_start = op + (LETTER_BYTES<Style> - 1);
+            }
+        }
         const auto& a = STYLED_ACTIONS<Style>.at[row + column];
         op -= a.remove;
         std::memcpy(op, a.letters, sizeof a.letters);
@@ -329,15 +327,6 @@ inline const unsigned char* take_run_in(scan_state& st, cursors& c, const unsign
     st.tail = row;
     st.copied = q;
     return q;
-}
-
-template <letter_style Style>
-inline const unsigned char* take_run(scan_state& st, cursors& c, const unsigned char* q, const unsigned char* limit) {
-    switch (script_of_row(static_cast<unsigned>(st.tail))) {
-    case SCRIPT_HIRAGANA: return take_run_in<Style, SCRIPT_HIRAGANA>(st, c, q, limit);
-    case SCRIPT_KATAKANA: return take_run_in<Style, SCRIPT_KATAKANA>(st, c, q, limit);
-    default: return take_run_in<Style, 0>(st, c, q, limit);
-    }
 }
 
 // For each byte of a step that starts a code the pass looks at: the code's
@@ -603,8 +592,10 @@ const unsigned char* scan_codes(scan_state& st, cursors& c, const unsigned char*
     return p;
 }
 
+// Out of line: inlined together into the choice of style, the six passes
+// share one function, and GCC keeps the hot loops' values less well.
 template <letter_style Style>
-void convert_in_style(text_stream* in, text_stream* out) {
+[[gnu::noinline]] void convert_in_style(text_stream* in, text_stream* out) {
     unsigned char spare = 0;
     scan_state st{};
     st.spare = st.run_start = &spare;
