@@ -176,6 +176,17 @@ void make_output_room(scan_state& st, cursors& c, text_stream* out) {
     c.oe = out->end;
 }
 
+inline void copy_32(unsigned char* to, const unsigned char* from) {
+#ifdef __AVX2__
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+#elif defined(MORVEK_SIMD)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)));
+#else
+    std::memcpy(to, from, 32);
+#endif
+}
+
 // Copies the pending bytes before `to`; none of them is LF.
 inline void copy_pending(scan_state& st, cursors& c, const unsigned char* to) {
     const std::size_t n = static_cast<std::size_t>(to - st.copied);
@@ -190,26 +201,13 @@ inline void copy_pending(scan_state& st, cursors& c, const unsigned char* to) {
 // most stretches of copied bytes then take one step.
 inline std::size_t copy_pending_fast(scan_state& st, cursors& c, const unsigned char* to) {
     const std::size_t n = static_cast<std::size_t>(to - st.copied);
-    std::size_t i = 0;
     // 32 bytes a time: between the codes of Japanese text there are mostly
     // a few, and every byte written here is written again.
-    do {
-#ifdef __AVX2__
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.op + i),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(st.copied + i)));
-#elif defined(MORVEK_SIMD)
-        for (int j = 0; j < 32; j += 16)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(c.op + i + j),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(st.copied + i + j)));
-#else
-        std::memcpy(c.op + i, st.copied + i, 32);
-#endif
-        i += 32;
-    } while (i < n);
+    copy_32(c.op, st.copied);
+    for (std::size_t i = 32; i < n; i += 32) copy_32(c.op + i, st.copied + i);
     c.op += n;
     return n;
 }
-
 
 // The row after each code, where it is the same whatever the row before
 // (ROW_DEPENDS where it is not: after the vowels that may lengthen the vowel
