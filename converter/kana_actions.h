@@ -122,14 +122,12 @@ constexpr kana_action_table build_kana_actions() {
 inline constexpr kana_action_table KANA_ACTIONS = build_kana_actions();
 static_assert(KANA_ACTIONS.within_four);
 
-// No kana empties the pending romaji: a run's letters always start with
-// the letters of its first kana, where the run began.
+// No kana leaves the pending romaji empty, after any ending: a run's letters
+// always start with the letters of its first kana, where the run began, and
+// an open run never has the class TAIL_EMPTY.
 constexpr bool keeps_a_letter() {
-    for (int c = 1; c < TAIL_CLASSES; ++c)
-        for (int k = 0; k < KANA_CODES; ++k) {
-            const kana_action& a = KANA_ACTIONS.at[c * KANA_CODES + k];
-            if (a.add == 0 && a.remove >= ending_length(TAIL_ENDINGS[c])) return false;
-        }
+    for (int k = 0; k < TAIL_CLASSES * KANA_CODES; ++k)
+        if (KANA_ACTIONS.at[k].next == TAIL_EMPTY) return false;
     return true;
 }
 static_assert(keeps_a_letter());
@@ -156,7 +154,8 @@ inline constexpr int LONG_VOWEL_COLUMN = HIRAGANA_CODES;
 inline constexpr int LF_COLUMN = HIRAGANA_CODES + 1;
 inline constexpr int KATAKANA_COLUMNS = HIRAGANA_CODES + 2;
 inline constexpr int CODE_COLUMNS = KATAKANA_COLUMNS + KANA_CODES;
-// A run's letters are never empty, so its classes are those after TAIL_EMPTY.
+// A run's letters are never empty (keeps_a_letter), so its classes are those
+// after TAIL_EMPTY.
 inline constexpr int RUN_CLASSES = TAIL_CLASSES - 1;
 inline constexpr int RUN_ROWS = 1 + 2 * RUN_CLASSES;
 
@@ -232,12 +231,5 @@ constexpr styled_action_table<Style> build_styled_actions() {
 template <letter_style Style>
 inline constexpr styled_action_table<Style> STYLED_ACTIONS = build_styled_actions<Style>();
 
-// A kana never leaves a run without letters (the row_of of TAIL_EMPTY).
-constexpr bool every_run_has_letters() {
-    for (int k = 0; k < TAIL_CLASSES * KANA_CODES; ++k)
-        if (KANA_ACTIONS.at[k].next == TAIL_EMPTY) return false;
-    return true;
-}
-static_assert(every_run_has_letters());
 static_assert(script_of_row(row_of(1, TAIL_PI)) == 1 && script_of_row(row_of(2, TAIL_A)) == 2);
 static_assert(row_of(2, TAIL_PI) == (RUN_ROWS - 1) * CODE_COLUMNS);
