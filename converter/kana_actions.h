@@ -153,7 +153,21 @@ inline constexpr int HIRAGANA_CODES = LAST_HIRAGANA - FIRST_HIRAGANA + 1;
 inline constexpr int LONG_VOWEL_COLUMN = HIRAGANA_CODES;
 inline constexpr int LF_COLUMN = HIRAGANA_CODES + 1;
 inline constexpr int KATAKANA_COLUMNS = HIRAGANA_CODES + 2;
-inline constexpr int CODE_COLUMNS = KATAKANA_COLUMNS + KANA_CODES;
+// The katakana take the second bytes 0x40 to 0x96, each its own column, so
+// that a column is the second byte less one base: 0x7F among them is no
+// kana, but folds like ミ, and has a column with ミ's actions.
+inline constexpr int KATAKANA_SECONDS = 0x96 - 0x40 + 1;
+inline constexpr int CODE_COLUMNS = KATAKANA_COLUMNS + KATAKANA_SECONDS;
+
+// The hiragana code of the katakana 0x83 t, or ヴ, ヵ and ヶ as themselves;
+// 0 where 0x83 t is no kana. The katakana row skips the second byte 0x7F,
+// hence two offsets; 0x837F itself folds like ミ.
+constexpr unsigned fold_katakana(unsigned t) {
+    if (t >= 0x40 && t <= 0x7E) return 0x8200 + t + 0x5F;
+    if (t >= 0x7F && t <= 0x93) return 0x8200 + t + 0x5E;
+    if (t >= 0x94 && t <= 0x96) return 0x8300 + t;
+    return 0;
+}
 // A run's letters are never empty (keeps_a_letter), so its classes are those
 // after TAIL_EMPTY.
 inline constexpr int RUN_CLASSES = TAIL_CLASSES - 1;
@@ -199,11 +213,12 @@ constexpr styled_action_table<Style> build_styled_actions() {
         const unsigned run_script = script_of_row(row);
         const unsigned tail = run_script == 0 ? 0 : (row / CODE_COLUMNS - 1) % RUN_CLASSES + 1;
         for (unsigned script = 1; script <= 2; ++script)
-            for (int k = 0; k < (script == 1 ? HIRAGANA_CODES : KANA_CODES); ++k) {
+            for (int i = 0; i < (script == 1 ? HIRAGANA_CODES : KATAKANA_SECONDS); ++i) {
                 // A kana of another script than the run's starts one anew.
                 const bool starts = script != run_script;
+                const int k = script == 1 ? i : syllable_index(fold_katakana(0x40 + i));
                 const kana_action& a = KANA_ACTIONS.at[(starts ? 0 : tail) * KANA_CODES + k];
-                const unsigned column = (script == 2 ? KATAKANA_COLUMNS : 0) + k;
+                const unsigned column = (script == 2 ? KATAKANA_COLUMNS : 0) + i;
                 auto& s = t.at[row + column];
                 t.starts[row + column] = starts;
                 s.remove = static_cast<std::uint8_t>(a.remove * n);

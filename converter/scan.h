@@ -42,16 +42,6 @@ struct scan_tables {
     unsigned char column[4][256];
 };
 
-// The hiragana code of the katakana 0x83 t, or ヴ, ヵ and ヶ as themselves;
-// 0 where 0x83 t is no kana. The katakana row skips the second byte 0x7F,
-// hence two offsets; 0x837F itself folds like ミ.
-constexpr unsigned fold_katakana(unsigned t) {
-    if (t >= 0x40 && t <= 0x7E) return 0x8200 + t + 0x5F;
-    if (t >= 0x7F && t <= 0x93) return 0x8200 + t + 0x5E;
-    if (t >= 0x94 && t <= 0x96) return 0x8300 + t;
-    return 0;
-}
-
 // Lead bytes: 0x81 to 0x9F and 0xE0 to 0xFF. 0x80 and the half-width
 // katakana 0xA0 to 0xDF are one-byte codes.
 constexpr bool is_lead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || b >= 0xE0; }
@@ -65,35 +55,28 @@ constexpr scan_tables build_tables() {
         t.column[0][b] = LF_COLUMN;
         t.column[1][b] = b == (LONG_VOWEL_MARK & 0xFF) ? LONG_VOWEL_COLUMN : NO_COLUMN;
         t.column[2][b] = b >= 0x9F && b <= 0xF1 ? static_cast<unsigned char>(syllable_index(0x8200 + b)) : NO_COLUMN;
-        const unsigned folded = fold_katakana(b);
-        t.column[3][b] = folded != 0 ? static_cast<unsigned char>(KATAKANA_COLUMNS + syllable_index(folded)) : NO_COLUMN;
+        t.column[3][b] = b >= 0x40 && b <= 0x96 ? static_cast<unsigned char>(KATAKANA_COLUMNS + b - 0x40) : NO_COLUMN;
     }
     return t;
 }
 
 constexpr scan_tables TABLES = build_tables();
 
-static_assert(TABLES.column[3][0x40] == KATAKANA_COLUMNS + TABLES.column[2][0x9F]);  // ァ, ぁ
-static_assert(TABLES.column[3][0x7E] == KATAKANA_COLUMNS + TABLES.column[2][0xDD]);  // ミ, み
-static_assert(TABLES.column[3][0x7F] == KATAKANA_COLUMNS + TABLES.column[2][0xDD]);
-static_assert(TABLES.column[3][0x80] == KATAKANA_COLUMNS + TABLES.column[2][0xDE]);  // ム, む
-static_assert(TABLES.column[3][0x93] == KATAKANA_COLUMNS + TABLES.column[2][0xF1]);  // ン, ん
-static_assert(TABLES.column[3][0x96] == KATAKANA_COLUMNS + KANA_CODES - 1 && TABLES.column[3][0x97] == NO_COLUMN);
+static_assert(TABLES.column[3][0x96] == CODE_COLUMNS - 1 && TABLES.column[3][0x97] == NO_COLUMN);
 static_assert(TABLES.column[2][0x9E] == NO_COLUMN && TABLES.column[2][0xF2] == NO_COLUMN);
 static_assert(TABLES.column[1][0x5B] == LONG_VOWEL_COLUMN && TABLES.kind[0x81] == 1);
 static_assert(TABLES.kind[0x0A] == 0 && TABLES.length[0x0A] == 1);
 
 // A code's column by arithmetic on its second byte, as the SIMD steps make
-// it for 64 bytes at once: second byte minus a base for each row (the
-// katakana row skips 0x7F), modulo 256, and LF_COLUMN for LF whatever follows
-// it.
+// it for 64 bytes at once: second byte minus a base for each row, modulo
+// 256, and LF_COLUMN for LF whatever follows it.
 constexpr unsigned BASE_HIRAGANA = 0x9F;
 constexpr unsigned BASE_KATAKANA = (0x40 - KATAKANA_COLUMNS) & 0xFF;
 constexpr unsigned BASE_MARK = ((LONG_VOWEL_MARK & 0xFF) - LONG_VOWEL_COLUMN) & 0xFF;
 
 constexpr unsigned column_by_arithmetic(unsigned first, unsigned second) {
     if (first == 0x0A) return LF_COLUMN;
-    const unsigned base = first == 0x82 ? BASE_HIRAGANA : first == 0x83 ? BASE_KATAKANA + (second >= 0x7F) : BASE_MARK;
+    const unsigned base = first == 0x82 ? BASE_HIRAGANA : first == 0x83 ? BASE_KATAKANA : BASE_MARK;
     return (second - base) & 0xFF;
 }
 
@@ -274,7 +257,7 @@ inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::
 // is its distance from the row's first kana: one comparison for each script.
 constexpr unsigned run_column(unsigned code) {
     if (code - (0x8200 + BASE_HIRAGANA) <= 0xF1 - BASE_HIRAGANA) return code - (0x8200 + BASE_HIRAGANA);
-    if (code - 0x8340 <= 0x96 - 0x40) return KATAKANA_COLUMNS + code - 0x8340 - (code >= 0x837F);
+    if (code - 0x8340 <= 0x96 - 0x40) return KATAKANA_COLUMNS + code - 0x8340;
     return code == LONG_VOWEL_MARK ? LONG_VOWEL_COLUMN : NO_COLUMN;
 }
 
@@ -384,10 +367,9 @@ struct sse2_codes {
         const __m128i mark = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x81)));
         const __m128i hiragana = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x82)));
         const __m128i katakana = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x83)));
-        const __m128i past_7e = _mm_cmpeq_epi8(_mm_max_epu8(next, _mm_set1_epi8(0x7F)), next);
         const __m128i base = _mm_or_si128(
             _mm_or_si128(_mm_and_si128(hiragana, _mm_set1_epi8(static_cast<char>(BASE_HIRAGANA))),
-                         _mm_and_si128(katakana, _mm_sub_epi8(_mm_set1_epi8(static_cast<char>(BASE_KATAKANA)), past_7e))),
+                         _mm_and_si128(katakana, _mm_set1_epi8(static_cast<char>(BASE_KATAKANA)))),
             _mm_and_si128(mark, _mm_set1_epi8(static_cast<char>(BASE_MARK))));
         const __m128i col = _mm_or_si128(_mm_andnot_si128(lf, _mm_sub_epi8(next, base)),
                                          _mm_and_si128(lf, _mm_set1_epi8(static_cast<char>(LF_COLUMN))));
@@ -426,36 +408,73 @@ struct sse2_masks {
     }
 };
 
+// The AVX2 step reads the same from nibble tables (one shuffle looks up 32
+// bytes): each table gives bits for a byte's high or its low nibble, and the
+// byte has the bits that both give. A second byte's bits say in which
+// stretch of kana second bytes it lies (HIRAGANA_9F: 0x9F, HIRAGANA_A0:
+// 0xA0 to 0xEF, ...); a first byte's say which stretches it takes, so a code
+// is marked where the two meet. A lead byte has LEAD_HIGH (0x90 to 0x9F,
+// 0xE0 to 0xFF) or LEAD_8 (0x81 to 0x8F), which no second byte has.
+constexpr unsigned char HIRAGANA_9F = 0x01, HIRAGANA_A0 = 0x02, HIRAGANA_F0 = 0x04;
+constexpr unsigned char KATAKANA_40 = 0x08, KATAKANA_90 = 0x10, MARK_5B = 0x20;
+constexpr unsigned char LEAD_8 = 0x40, LEAD_HIGH = 0x80;
+constexpr unsigned char HIRAGANA_BITS = HIRAGANA_9F | HIRAGANA_A0 | HIRAGANA_F0;
+constexpr unsigned char KATAKANA_BITS = KATAKANA_40 | KATAKANA_90;
+
+// And the base of a code's column, by the low nibble of its first byte.
+struct nibble_tables {
+    unsigned char first_high[16], first_low[16], second_high[16], second_low[16], base[16];
+};
+
+constexpr nibble_tables build_nibble_tables() {
+    nibble_tables t{};
+    for (unsigned n = 0; n < 16; ++n) {
+        t.first_high[n] = n == 8 ? LEAD_8 | HIRAGANA_BITS | KATAKANA_BITS | MARK_5B : n == 9 || n >= 0xE ? LEAD_HIGH : 0;
+        t.first_low[n] = LEAD_HIGH | (n != 0 ? LEAD_8 : 0) | (n == 1 ? MARK_5B : 0) | (n == 2 ? HIRAGANA_BITS : 0) |
+                         (n == 3 ? KATAKANA_BITS : 0);
+        t.second_high[n] = (n >= 4 && n <= 8 ? KATAKANA_40 : 0) | (n == 5 ? MARK_5B : 0) |
+                           (n == 9 ? HIRAGANA_9F | KATAKANA_90 : 0) | (n >= 0xA && n <= 0xE ? HIRAGANA_A0 : 0) |
+                           (n == 0xF ? HIRAGANA_F0 : 0);
+        t.second_low[n] = HIRAGANA_A0 | KATAKANA_40 | (n == 0xF ? HIRAGANA_9F : 0) | (n <= 1 ? HIRAGANA_F0 : 0) |
+                          (n <= 6 ? KATAKANA_90 : 0) | (n == 0xB ? MARK_5B : 0);
+        t.base[n] = static_cast<unsigned char>(n == 1 ? BASE_MARK : n == 2 ? BASE_HIRAGANA : n == 3 ? BASE_KATAKANA : 0);
+    }
+    return t;
+}
+constexpr nibble_tables NIBBLES = build_nibble_tables();
+
+constexpr unsigned nibble_bits(const unsigned char (&high)[16], const unsigned char (&low)[16], unsigned b) {
+    return high[b >> 4] & low[b & 15];
+}
+
+// Every pair of bytes, against the scan tables.
+constexpr bool nibbles_as_tables() {
+    for (unsigned first = 0; first < 256; ++first)
+        for (unsigned second = 0; second < 256; ++second) {
+            const unsigned f = nibble_bits(NIBBLES.first_high, NIBBLES.first_low, first);
+            const unsigned s = nibble_bits(NIBBLES.second_high, NIBBLES.second_low, second);
+            if (((f & (LEAD_8 | LEAD_HIGH)) != 0) != is_lead(first) || (s & (LEAD_8 | LEAD_HIGH)) != 0) return false;
+            const unsigned kind = TABLES.kind[first];
+            const unsigned column = kind != 0 ? TABLES.column[kind][second] : NO_COLUMN;
+            if (((f & s) != 0) != (column != NO_COLUMN)) return false;
+            if (column != NO_COLUMN && column != ((second - NIBBLES.base[first & 15]) & 0xFF)) return false;
+        }
+    return true;
+}
+static_assert(nibbles_as_tables());
+
 #ifdef __AVX2__
 inline std::uint64_t mask_of(__m256i v) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
 }
 
-inline __m256i in_range(__m256i v, unsigned lo, unsigned hi) {
-    const __m256i d = _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(lo)));
-    return _mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(static_cast<char>(hi - lo))), d);
+// A nibble table in both 16-byte lanes, since a shuffle looks up within its
+// lane.
+inline __m256i table_of(const unsigned char (&t)[16]) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
 }
 
-// The same codes, 32 bytes at a time.
-struct avx2_codes {
-    static void of(__m256i v, __m256i next, unsigned char* column, unsigned char* length) {
-        const __m256i lf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(0x0A));
-        const __m256i mark = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0x81)));
-        const __m256i hiragana = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0x82)));
-        const __m256i katakana = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0x83)));
-        const __m256i past_7e = _mm256_cmpeq_epi8(_mm256_max_epu8(next, _mm256_set1_epi8(0x7F)), next);
-        const __m256i base = _mm256_or_si256(
-            _mm256_or_si256(_mm256_and_si256(hiragana, _mm256_set1_epi8(static_cast<char>(BASE_HIRAGANA))),
-                            _mm256_and_si256(katakana, _mm256_sub_epi8(_mm256_set1_epi8(static_cast<char>(BASE_KATAKANA)), past_7e))),
-            _mm256_and_si256(mark, _mm256_set1_epi8(static_cast<char>(BASE_MARK))));
-        const __m256i col = _mm256_or_si256(_mm256_andnot_si256(lf, _mm256_sub_epi8(next, base)),
-                                            _mm256_and_si256(lf, _mm256_set1_epi8(static_cast<char>(LF_COLUMN))));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column), col);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(length), _mm256_add_epi8(_mm256_set1_epi8(2), lf));
-    }
-};
-
-// The same masks, 32 bytes at a time.
+// The same masks and codes, 32 bytes at a time, by the nibble tables.
 struct avx2_masks {
     static step_masks of(const unsigned char* p, step_codes* codes) {
         const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -463,22 +482,28 @@ struct avx2_masks {
         const __m256i lf = _mm256_set1_epi8(0x0A);
         step_masks m{0, 0, mask_of(_mm256_cmpeq_epi8(lo, lf)) | mask_of(_mm256_cmpeq_epi8(hi, lf)) << 32};
         if (_mm256_movemask_epi8(_mm256_or_si256(lo, hi)) == 0) return m;
+        const __m256i nibble = _mm256_set1_epi8(0x0F);
         for (int j = 0; j < 2; ++j) {
             const __m256i v = j == 0 ? lo : hi;
             const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * j + 1));
-            const __m256i high = _mm256_or_si256(
-                in_range(v, 0x81, 0x9F),
-                _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(0xE0))), v));
-            const __m256i kana = _mm256_or_si256(
-                _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0x82))),
-                                                 in_range(next, 0x9F, 0xF1)),
-                                _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0x83))),
-                                                 in_range(next, 0x40, 0x96))),
-                _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0x81))),
-                                 _mm256_cmpeq_epi8(next, _mm256_set1_epi8(0x5B))));
-            m.leadish |= mask_of(high) << (32 * j);
-            m.marked |= mask_of(kana) << (32 * j);
-            avx2_codes::of(v, next, codes->column + 32 * j, codes->length + 32 * j);
+            const __m256i v_low = _mm256_and_si256(v, nibble);
+            const __m256i first = _mm256_and_si256(
+                _mm256_shuffle_epi8(table_of(NIBBLES.first_high), _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)),
+                _mm256_shuffle_epi8(table_of(NIBBLES.first_low), v_low));
+            const __m256i second = _mm256_and_si256(
+                _mm256_shuffle_epi8(table_of(NIBBLES.second_high), _mm256_and_si256(_mm256_srli_epi16(next, 4), nibble)),
+                _mm256_shuffle_epi8(table_of(NIBBLES.second_low), _mm256_and_si256(next, nibble)));
+            // Adding with saturation moves into bit 7 whether the bits are
+            // at least LEAD_8, and whether the two meet in any (those are
+            // below LEAD_8).
+            m.leadish |= mask_of(_mm256_adds_epu8(first, _mm256_set1_epi8(LEAD_8))) << (32 * j);
+            m.marked |= mask_of(_mm256_adds_epu8(_mm256_and_si256(first, second), _mm256_set1_epi8(0x7F))) << (32 * j);
+            const __m256i col = _mm256_sub_epi8(next, _mm256_shuffle_epi8(table_of(NIBBLES.base), v_low));
+            const __m256i is_lf = _mm256_cmpeq_epi8(v, lf);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes->column + 32 * j),
+                                _mm256_blendv_epi8(col, _mm256_set1_epi8(static_cast<char>(LF_COLUMN)), is_lf));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes->length + 32 * j),
+                                _mm256_add_epi8(_mm256_set1_epi8(2), is_lf));
         }
         return m;
     }
