@@ -108,6 +108,10 @@ TEST(Scanner, FramingFollowsTheFirstByte) {
         // 0x837F is no Shift-JIS code but folds onto mi
         {"\x83\x7f", "MI"},
     });
+    // So it does within a run long enough for the run's own loop.
+    std::string ka, kaka;
+    for (int i = 0; i < 20; ++i) ka += "\x83\x4a", kaka += "KA";
+    check(ka + "\x83\x7f" + ka, kaka + "MI" + kaka, STYLE_UPPER);
 }
 
 TEST(Scanner, RunsEndAtOtherCodesAndScriptChanges) {
