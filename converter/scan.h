@@ -359,11 +359,10 @@ inline __m128i in_range(__m128i v, unsigned lo, unsigned hi) {
     return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(hi - lo))), d);
 }
 
-// The codes of a step by arithmetic on its bytes (v) and the bytes after
-// them (next), as column_by_arithmetic says.
+// The codes of a step by arithmetic on its bytes (v), the bytes after them
+// (next) and where v has LF (lf), as column_by_arithmetic says.
 struct sse2_codes {
-    static void of(__m128i v, __m128i next, unsigned char* column, unsigned char* length) {
-        const __m128i lf = _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0A));
+    static void of(__m128i v, __m128i next, __m128i lf, unsigned char* column, unsigned char* length) {
         const __m128i mark = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x81)));
         const __m128i hiragana = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x82)));
         const __m128i katakana = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x83)));
@@ -380,11 +379,12 @@ struct sse2_codes {
 
 struct sse2_masks {
     static step_masks of(const unsigned char* p, step_codes* codes) {
-        __m128i v4[4];
+        __m128i v4[4], lf4[4];
         step_masks m{0, 0, 0};
         for (int j = 0; j < 4; ++j) {
             v4[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
-            m.lfs |= mask_of(_mm_cmpeq_epi8(v4[j], _mm_set1_epi8(0x0A))) << (16 * j);
+            lf4[j] = _mm_cmpeq_epi8(v4[j], _mm_set1_epi8(0x0A));
+            m.lfs |= mask_of(lf4[j]) << (16 * j);
         }
         // Plain ASCII needs only its LFs.
         if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(v4[0], v4[1]), _mm_or_si128(v4[2], v4[3]))) == 0) return m;
@@ -402,12 +402,13 @@ struct sse2_masks {
                               _mm_cmpeq_epi8(next, _mm_set1_epi8(0x5B))));
             m.leadish |= mask_of(high) << (16 * j);
             m.marked |= mask_of(kana) << (16 * j);
-            sse2_codes::of(v, next, codes->column + 16 * j, codes->length + 16 * j);
+            sse2_codes::of(v, next, lf4[j], codes->column + 16 * j, codes->length + 16 * j);
         }
         return m;
     }
 };
 
+#ifdef __AVX2__
 // The AVX2 step reads the same from nibble tables (one shuffle looks up 32
 // bytes): each table gives bits for a byte's high or its low nibble, and the
 // byte has the bits that both give. A second byte's bits say in which
@@ -463,7 +464,6 @@ constexpr bool nibbles_as_tables() {
 }
 static_assert(nibbles_as_tables());
 
-#ifdef __AVX2__
 inline std::uint64_t mask_of(__m256i v) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
 }
@@ -479,12 +479,14 @@ struct avx2_masks {
     static step_masks of(const unsigned char* p, step_codes* codes) {
         const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-        const __m256i lf = _mm256_set1_epi8(0x0A);
-        step_masks m{0, 0, mask_of(_mm256_cmpeq_epi8(lo, lf)) | mask_of(_mm256_cmpeq_epi8(hi, lf)) << 32};
+        const __m256i lf_lo = _mm256_cmpeq_epi8(lo, _mm256_set1_epi8(0x0A));
+        const __m256i lf_hi = _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(0x0A));
+        step_masks m{0, 0, mask_of(lf_lo) | mask_of(lf_hi) << 32};
         if (_mm256_movemask_epi8(_mm256_or_si256(lo, hi)) == 0) return m;
         const __m256i nibble = _mm256_set1_epi8(0x0F);
         for (int j = 0; j < 2; ++j) {
             const __m256i v = j == 0 ? lo : hi;
+            const __m256i is_lf = j == 0 ? lf_lo : lf_hi;
             const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * j + 1));
             const __m256i v_low = _mm256_and_si256(v, nibble);
             const __m256i first = _mm256_and_si256(
@@ -499,7 +501,6 @@ struct avx2_masks {
             m.leadish |= mask_of(_mm256_adds_epu8(first, _mm256_set1_epi8(LEAD_8))) << (32 * j);
             m.marked |= mask_of(_mm256_adds_epu8(_mm256_and_si256(first, second), _mm256_set1_epi8(0x7F))) << (32 * j);
             const __m256i col = _mm256_sub_epi8(next, _mm256_shuffle_epi8(table_of(NIBBLES.base), v_low));
-            const __m256i is_lf = _mm256_cmpeq_epi8(v, lf);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes->column + 32 * j),
                                 _mm256_blendv_epi8(col, _mm256_set1_epi8(static_cast<char>(LF_COLUMN)), is_lf));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes->length + 32 * j),
