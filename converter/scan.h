@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <utility>
 #ifdef __AVX2__
 #include <immintrin.h>
 #endif
@@ -537,13 +538,25 @@ static_assert(lead_bytes(~std::uint64_t{0}) == 0x5555555555555555u);
 // Scans 64 bytes at a time while AT_HAND are at hand: one set of masks
 // gives every code in them that needs a look. Returns where it stopped, at
 // the start of a code.
+//
+// A step of mixed text makes the masks of the next step before it takes its
+// own codes. They do not wait for the codes, so the processor makes them
+// while it works through the codes, and the next step's codes can start as
+// soon as these are done: the branch that ends them is hard to foresee, and
+// what follows it waits for it. (A dense step's runs may end anywhere past
+// it, and a plain one has little to hide the masks behind.)
 template <letter_style Style, class Masks>
 inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const unsigned char* p, text_stream* out) {
+    if (cur.ie - p < AT_HAND) return p;
     // Local copies, whose addresses are never taken, stay in registers:
     // letters written through c.op cannot change them.
     scan_state st = state;
     cursors c = cur;
-    while (c.ie - p >= AT_HAND) {
+    step_codes codes[2];
+    step_codes* now = &codes[0];
+    step_codes* then = &codes[1];
+    step_masks m = Masks::of(p, now);
+    for (;;) {
         if (c.oe - c.op < OUTPUT_ROOM) {
             state = st;
             cur = c;
@@ -551,28 +564,43 @@ inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const un
             st = state;
             c = cur;
         }
-        step_codes codes;
-        const step_masks m = Masks::of(p, &codes);
-        const std::uint64_t leads = lead_bytes(m.leadish);
-        // A code that straddles the 64 bytes is left for the next step.
-        const std::uint64_t straddles = leads >> 63;
-        std::uint64_t events = ((m.marked & leads) | m.lfs) & ~(straddles << 63);
-        // Mostly kana: runs go on, and each takes its loop of its own. In
-        // other text a run's end is hard to foresee, and the step takes its
-        // codes without a branch on it.
+        bool made_next = false;
+        step_masks m_next;
         if ((m.leadish | m.marked) == 0) {
             // Plain ASCII, or at least nothing but LFs to look at.
-            take_codes<Style, false, true>(st, c, p, events, codes);
-            p += 64 - straddles;
-        } else if (__builtin_popcountll(events & events >> 2) >= DENSE_CODES) {
-            take_codes<Style, true>(st, c, p, events, codes);
-            // After the step, or after the run that took its last codes.
-            p = std::max(p + 64 - straddles, st.copied);
+            take_codes<Style, false, true>(st, c, p, m.lfs, *now);
+            p += 64;
         } else {
-            take_codes<Style, false>(st, c, p, events, codes);
-            p += 64 - straddles;
+            const std::uint64_t leads = lead_bytes(m.leadish);
+            // A code that straddles the 64 bytes is left for the next step.
+            const std::uint64_t straddles = leads >> 63;
+            const std::uint64_t events = ((m.marked & leads) | m.lfs) & ~(straddles << 63);
+            const unsigned char* next = p + 64 - straddles;
+            // Mostly kana: runs go on, and each takes its loop of its own.
+            // In other text a run's end is hard to foresee, and the step
+            // takes its codes without a branch on it.
+            if (__builtin_popcountll(events & events >> 2) >= DENSE_CODES) {
+                take_codes<Style, true>(st, c, p, events, *now);
+                // After the step, or after the run that took its last codes.
+                p = std::max(next, st.copied);
+            } else {
+                // The masks read 65 bytes, and AT_HAND - 64 are at hand
+                // from `next`.
+                static_assert(AT_HAND - 64 >= 65);
+                m_next = Masks::of(next, then);
+                made_next = true;
+                take_codes<Style, false>(st, c, p, events, *now);
+                p = next;
+            }
         }
         if (p - st.copied > PENDING_LIMIT) copy_pending(st, c, p);
+        if (c.ie - p < AT_HAND) break;
+        if (made_next) {
+            m = m_next;
+            std::swap(now, then);
+        } else {
+            m = Masks::of(p, now);
+        }
     }
     state = st;
     cur = c;
