@@ -1,7 +1,7 @@
 // The pass itself, included by two sources: scanner.cpp builds it for any
-// x86-64 (or any processor), scanner_avx2.cpp with AVX2, and convert_stream
-// picks one when it starts. Everything here has internal linkage, so each
-// source keeps its own copy.
+// x86-64 (or any processor), scanner_avx2.cpp with AVX2 and BMI, and
+// convert_stream picks one when it starts. Everything here has internal
+// linkage, so each source keeps its own copy.
 #pragma once
 
 #include <algorithm>

@@ -2,7 +2,9 @@
 
 void convert_stream(text_stream* in, text_stream* out, letter_style style) {
 #ifdef MORVEK_AVX2
-    if (__builtin_cpu_supports("avx2")) return convert_stream_avx2(in, out, style);
+    // BMI comes with AVX2 in practice, but nothing promises it.
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2"))
+        return convert_stream_avx2(in, out, style);
 #endif
     convert_in_any_style(in, out, style);
 }

@@ -1,4 +1,5 @@
-// Built with AVX2 (see CMakeLists.txt); called only where the processor has it.
+// Built with AVX2 and BMI (see CMakeLists.txt); called only where the processor
+// has them. BMI takes an instruction or two off each code: blsr, andn, shrx.
 #include "converter/scan.h"
 
 void convert_stream_avx2(text_stream* in, text_stream* out, letter_style style) {
