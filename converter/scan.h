@@ -539,14 +539,16 @@ static_assert(lead_bytes(~std::uint64_t{0}) == 0x5555555555555555u);
 // gives every code in them that needs a look. Returns where it stopped, at
 // the start of a code.
 //
-// A step of mixed text makes the masks of the next step before it takes its
-// own codes. They do not wait for the codes, so the processor makes them
-// while it works through the codes, and the next step's codes can start as
-// soon as these are done: the branch that ends them is hard to foresee, and
-// what follows it waits for it. (A dense step's runs may end anywhere past
-// it, and a plain one has little to hide the masks behind.)
+// A step makes the masks of the next step before it takes its own codes.
+// They do not wait for the codes, so the processor makes them while it works
+// through the codes, and the next step's codes can start as soon as these
+// are done: the branch that ends them is hard to foresee, and what follows
+// it waits for it. Only a dense step cannot, since its runs may end anywhere
+// past it.
 template <letter_style Style, class Masks>
 inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const unsigned char* p, text_stream* out) {
+    // The masks read 65 bytes; AT_HAND - 64 are at hand after a step.
+    static_assert(AT_HAND - 64 >= 65);
     if (cur.ie - p < AT_HAND) return p;
     // Local copies, whose addresses are never taken, stay in registers:
     // letters written through c.op cannot change them.
@@ -564,10 +566,11 @@ inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const un
             st = state;
             c = cur;
         }
-        bool made_next = false;
+        bool made_next = true;
         step_masks m_next;
         if ((m.leadish | m.marked) == 0) {
             // Plain ASCII, or at least nothing but LFs to look at.
+            m_next = Masks::of(p + 64, then);
             take_codes<Style, false, true>(st, c, p, m.lfs, *now);
             p += 64;
         } else {
@@ -583,12 +586,9 @@ inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const un
                 take_codes<Style, true>(st, c, p, events, *now);
                 // After the step, or after the run that took its last codes.
                 p = std::max(next, st.copied);
+                made_next = false;
             } else {
-                // The masks read 65 bytes, and AT_HAND - 64 are at hand
-                // from `next`.
-                static_assert(AT_HAND - 64 >= 65);
                 m_next = Masks::of(next, then);
-                made_next = true;
                 take_codes<Style, false>(st, c, p, events, *now);
                 p = next;
             }
