@@ -360,24 +360,6 @@ inline __m128i in_range(__m128i v, unsigned lo, unsigned hi) {
     return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(hi - lo))), d);
 }
 
-// The codes of a step by arithmetic on its bytes (v), the bytes after them
-// (next) and where v has LF (lf), as column_by_arithmetic says.
-struct sse2_codes {
-    static void of(__m128i v, __m128i next, __m128i lf, unsigned char* column, unsigned char* length) {
-        const __m128i mark = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x81)));
-        const __m128i hiragana = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x82)));
-        const __m128i katakana = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x83)));
-        const __m128i base = _mm_or_si128(
-            _mm_or_si128(_mm_and_si128(hiragana, _mm_set1_epi8(static_cast<char>(BASE_HIRAGANA))),
-                         _mm_and_si128(katakana, _mm_set1_epi8(static_cast<char>(BASE_KATAKANA)))),
-            _mm_and_si128(mark, _mm_set1_epi8(static_cast<char>(BASE_MARK))));
-        const __m128i col = _mm_or_si128(_mm_andnot_si128(lf, _mm_sub_epi8(next, base)),
-                                         _mm_and_si128(lf, _mm_set1_epi8(static_cast<char>(LF_COLUMN))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(column), col);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(length), _mm_add_epi8(_mm_set1_epi8(2), lf));
-    }
-};
-
 struct sse2_masks {
     static step_masks of(const unsigned char* p, step_codes* codes) {
         __m128i v4[4], lf4[4];
@@ -394,16 +376,25 @@ struct sse2_masks {
             const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j + 1));
             const __m128i high = _mm_or_si128(
                 in_range(v, 0x81, 0x9F), _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xE0))), v));
+            const __m128i mark = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x81)));
+            const __m128i hiragana = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x82)));
+            const __m128i katakana = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x83)));
             const __m128i kana = _mm_or_si128(
-                _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x82))),
-                                           in_range(next, 0x9F, 0xF1)),
-                             _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x83))),
-                                           in_range(next, 0x40, 0x96))),
-                _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x81))),
-                              _mm_cmpeq_epi8(next, _mm_set1_epi8(0x5B))));
+                _mm_or_si128(_mm_and_si128(hiragana, in_range(next, 0x9F, 0xF1)),
+                             _mm_and_si128(katakana, in_range(next, 0x40, 0x96))),
+                _mm_and_si128(mark, _mm_cmpeq_epi8(next, _mm_set1_epi8(0x5B))));
             m.leadish |= mask_of(high) << (16 * j);
             m.marked |= mask_of(kana) << (16 * j);
-            sse2_codes::of(v, next, lf4[j], codes->column + 16 * j, codes->length + 16 * j);
+            // Each code's column and length, as column_by_arithmetic says.
+            const __m128i base = _mm_or_si128(
+                _mm_or_si128(_mm_and_si128(hiragana, _mm_set1_epi8(static_cast<char>(BASE_HIRAGANA))),
+                             _mm_and_si128(katakana, _mm_set1_epi8(static_cast<char>(BASE_KATAKANA)))),
+                _mm_and_si128(mark, _mm_set1_epi8(static_cast<char>(BASE_MARK))));
+            const __m128i lf = lf4[j];
+            const __m128i col = _mm_or_si128(_mm_andnot_si128(lf, _mm_sub_epi8(next, base)),
+                                             _mm_and_si128(lf, _mm_set1_epi8(static_cast<char>(LF_COLUMN))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(codes->column + 16 * j), col);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(codes->length + 16 * j), _mm_add_epi8(_mm_set1_epi8(2), lf));
         }
         return m;
     }
