@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times morvek against `cat IN > OUT` (and kakasi, when it is installed) on
-# generated corpora, and prints MB/s, the ratio to cat and peak memory.
+# real text (Debian's Japanese manual pages, where manpages-ja is installed)
+# and on generated corpora, and prints MB/s, the ratio to cat and peak memory.
 #
 #   bench/run.sh [MEGABYTES]      (default 100; RUNS=9, SCRATCH=a folder)
 #
@@ -36,30 +37,27 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVEK_BENCHMARKS=ON -
 cmake --build "$build" -j "$(nproc)" --target morvek make_corpus >/dev/null
 morvek=$build/morvek
 
-# One kana run of half the size stands for "a very long run without a break".
+# Synthetic corpora. One kana run of half the size stands for "a very long
+# run without a break".
 run_size=$(python3 -c "print($size / 2)")
 "$build/bench/make_corpus" ascii "$size" "$scratch/ascii.txt"
+sed 's/$/\r/' "$scratch/ascii.txt" > "$scratch/ascii-crlf.txt"
 "$build/bench/make_corpus" japanese "$size" "$scratch/japanese.txt"
 "$build/bench/make_corpus" kana "$size" "$scratch/kana.txt"
 "$build/bench/make_corpus" kana-run "$run_size" "$scratch/kana-run.txt"
+synthetic=(ascii ascii-crlf japanese kana kana-run)
 
 # Real Japanese text, where Debian's manpages-ja is installed: its pages in
-# Shift-JIS (code page 932), without CR and Ctrl-Z, repeated to the size.
-corpora=(ascii japanese kana kana-run)
+# Shift-JIS (code page 932) with LF and with CR LF line ends, and their kana
+# alone, line breaks kept. Only Ctrl-Z is taken out, which would end the input.
+real=()
 if ls /usr/share/man/ja/man*/*.gz >/dev/null 2>&1; then
-  for f in /usr/share/man/ja/man*/*.gz; do zcat "$f"; done |
-    iconv -c -f UTF-8 -t CP932 2>/dev/null | tr -d '\032\r' > "$scratch/pages.txt"
-  python3 - "$scratch/pages.txt" "$scratch/ja-manpages.txt" "$size" <<'PY'
-import sys
-text = open(sys.argv[1], "rb").read()
-want = int(float(sys.argv[3]) * 1e6)
-with open(sys.argv[2], "wb") as out:
-    while want > 0:
-        out.write(text[:want])
-        want -= len(text)
-PY
-  corpora=(ascii japanese ja-manpages kana kana-run)
+  for f in /usr/share/man/ja/man*/*.gz; do zcat "$f"; done | tr -d '\032' > "$scratch/pages.utf8"
+  iconv -c -f UTF-8 -t CP932 "$scratch/pages.utf8" > "$scratch/pages.sjis" 2>/dev/null || true
+  python3 "$root/bench/real_corpora.py" "$scratch/pages.utf8" "$scratch/pages.sjis" "$size" "$scratch"
+  real=(ja-manpages ja-manpages-crlf kana-text)
 fi
+corpora=("${real[@]}" "${synthetic[@]}")
 
 have_kakasi=no
 command -v kakasi >/dev/null && have_kakasi=yes
@@ -72,9 +70,10 @@ done
 # them meet the same moods of a shared machine, and each ratio compares runs
 # made at the same time. A run's time includes starting the process and
 # opening (emptying) its output, as a shell's `cmd > out` would.
-"${pin[@]}" python3 - "$scratch" "$morvek" "$runs" "$have_kakasi" "${corpora[@]}" <<'PY'
+"${pin[@]}" python3 - "$scratch" "$morvek" "$runs" "$have_kakasi" "${real[*]}" "${corpora[@]}" <<'PY'
 import json, os, statistics, subprocess, sys, time
-scratch, morvek, runs, have_kakasi, corpora = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5:]
+scratch, morvek, runs, have_kakasi, real, corpora = (sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4],
+                                                     sys.argv[5].split(), sys.argv[6:])
 
 def timed(argv, stdin, stdout):
     start = time.perf_counter()
@@ -82,7 +81,7 @@ def timed(argv, stdin, stdout):
         subprocess.run(argv, stdin=i, stdout=o, check=True)
     return time.perf_counter() - start
 
-print(f"{'corpus':11} {'MB':>7} {'morvek MB/s':>12} {'cat MB/s':>9} {'ratio to cat':>13} {'peak memory':>12} {'kakasi / morvek':>16}")
+print(f"{'corpus':16} {'kind':9} {'MB':>7} {'morvek MB/s':>12} {'cat MB/s':>9} {'ratio to cat':>13} {'peak memory':>12} {'kakasi / morvek':>16}")
 for corpus in corpora:
     path = f"{scratch}/{corpus}.txt"
     commands = {
@@ -103,7 +102,8 @@ for corpus in corpora:
     mb = os.path.getsize(path) / 1e6
     peak = int(open(f"{scratch}/{corpus}.mem").read().split()[-1]) / 1024
     kakasi = f"{median['kakasi'] / median['morvek']:.0f}x" if "kakasi" in median else "-"
-    print(f"{corpus:11} {mb:7.1f} {mb / median['morvek']:12.0f} {mb / median['cat']:9.0f} "
+    kind = "real" if corpus in real else "synthetic"
+    print(f"{corpus:16} {kind:9} {mb:7.1f} {mb / median['morvek']:12.0f} {mb / median['cat']:9.0f} "
           f"{median['morvek'] / median['cat']:13.2f} {peak:10.1f} MB {kakasi:>16}")
 PY
 echo "(medians of $runs runs, on processors $cpus; files in $scratch)"
