@@ -112,22 +112,16 @@ struct scan_state {
     unsigned char* spare;  // where run_start points when no letter waits
 };
 
-// The bulk scan takes a step of 64 bytes while this many are at hand, so that
-// a run's own loop can go on from a step far past it, without a step through
-// the masks for each 64 bytes of the run: it reads both bytes of a code
-// before the bytes at hand end, RUN_REACH from the step's start.
-constexpr std::ptrdiff_t AT_HAND = 256;
-constexpr std::ptrdiff_t RUN_REACH = AT_HAND - 1;
+// The bulk scan takes a step of 64 bytes while this many are at hand: the
+// masks of a step and of the next one read 65 bytes each.
+constexpr std::ptrdiff_t AT_HAND = 129;
 // Pending bytes are copied once there are this many, so that what one step
 // writes stays within the output room kept for it: its pending bytes and
 // those of the step (copied 32 at a time), up to four full-width letters for
-// each of its codes and each of the run's, CR LF for an LF.
+// each of its codes, CR LF for an LF.
 constexpr std::ptrdiff_t PENDING_LIMIT = 256;
-constexpr std::ptrdiff_t OUTPUT_ROOM = 2048;
-static_assert(PENDING_LIMIT + 64 + 32 + 8 * 64 + 8 * (RUN_REACH / 2) <= OUTPUT_ROOM);
-// A step of 64 bytes is mostly kana when this many of its marked codes are
-// followed directly by another (at most 31).
-constexpr int DENSE_CODES = 28;
+constexpr std::ptrdiff_t OUTPUT_ROOM = 1024;
+static_assert(PENDING_LIMIT + 64 + 32 + 8 * 64 <= OUTPUT_ROOM);
 // Bytes kept in the buffer when it is written out: a kana rewrites at most
 // four letters back.
 constexpr std::size_t OUTPUT_KEEP = 16;
@@ -192,41 +186,6 @@ inline std::size_t copy_pending_fast(scan_state& st, cursors& c, const unsigned 
     return n;
 }
 
-// The row after each code, where it is the same whatever the row before
-// (ROW_DEPENDS where it is not: after the vowels that may lengthen the vowel
-// before them, and the long-vowel mark). The pass then need not wait for the
-// look-up of one code's action to know the next code's row.
-inline constexpr std::uint16_t ROW_DEPENDS = 0xFFFF;
-
-struct rows_after {
-    std::uint16_t after[CODE_COLUMNS];
-};
-
-template <letter_style Style>
-constexpr rows_after build_rows_after() {
-    rows_after t{};
-    const auto& at = STYLED_ACTIONS<Style>.at;
-    for (unsigned column = 0; column < CODE_COLUMNS; ++column) {
-        const unsigned first = at[column].next;
-        bool same = true;
-        for (unsigned row = 0; row < RUN_ROWS * CODE_COLUMNS; row += CODE_COLUMNS)
-            same = same && at[row + column].next == first;
-        t.after[column] = static_cast<std::uint16_t>(same ? first : ROW_DEPENDS);
-    }
-    return t;
-}
-
-template <letter_style Style>
-constexpr rows_after ROWS_AFTER = build_rows_after<Style>();
-// か and カ are the same after anything, and so is LF; う and ウ are not
-// (おう is O), nor is the mark.
-static_assert(ROWS_AFTER<STYLE_UPPER>.after[TABLES.column[2][0xA9]] != ROW_DEPENDS);
-static_assert(ROWS_AFTER<STYLE_UPPER>.after[TABLES.column[3][0x4A]] != ROW_DEPENDS);
-static_assert(ROWS_AFTER<STYLE_UPPER>.after[LF_COLUMN] == 0);
-static_assert(ROWS_AFTER<STYLE_UPPER>.after[TABLES.column[2][0xA4]] == ROW_DEPENDS);
-static_assert(ROWS_AFTER<STYLE_UPPER>.after[TABLES.column[3][0x45]] == ROW_DEPENDS);
-static_assert(ROWS_AFTER<STYLE_UPPER>.after[LONG_VOWEL_COLUMN] == ROW_DEPENDS);
-
 // The code at `at` that needs a look, after `pending` copied bytes: one
 // look-up in the action table, and no branch on what the code is or whether
 // a run goes on. A code that directly follows one of the open run is looked
@@ -252,64 +211,6 @@ inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::
     st.copied = at + length;
 }
 
-// The column of a kana or the long-vowel mark by the arithmetic of
-// column_by_arithmetic on the code as a number (first byte high); NO_COLUMN
-// for any other code. Within each script's row of Shift-JIS, a kana's column
-// is its distance from the row's first kana: one comparison for each script.
-constexpr unsigned run_column(unsigned code) {
-    if (code - (0x8200 + BASE_HIRAGANA) <= 0xF1 - BASE_HIRAGANA) return code - (0x8200 + BASE_HIRAGANA);
-    if (code - 0x8340 <= 0x96 - 0x40) return KATAKANA_COLUMNS + code - 0x8340;
-    return code == LONG_VOWEL_MARK ? LONG_VOWEL_COLUMN : NO_COLUMN;
-}
-
-// What the tables say, for the codes of one first byte at a time (clang
-// limits the steps of each constant evaluation).
-template <unsigned First>
-constexpr bool run_columns_as_tables() {
-    const unsigned kind = TABLES.kind[First];
-    for (unsigned second = 0; second < 256; ++second)
-        if (run_column(First << 8 | second) != (kind != 0 ? TABLES.column[kind][second] : NO_COLUMN)) return false;
-    return true;
-}
-static_assert(run_columns_as_tables<0x81>() && run_columns_as_tables<0x82>() && run_columns_as_tables<0x83>());
-static_assert(run_column(0x0A41) == NO_COLUMN && run_column(0x8440) == NO_COLUMN && run_column(0x829E) == NO_COLUMN);
-
-// The kana and long-vowel marks that directly follow a code of the open run,
-// from `q` on and before `limit` (where both bytes of a code can be read), in
-// a loop of their own: one look-up each and nothing to copy. A kana of the
-// other script starts a new run there, as the table says. Returns where the
-// loop stopped, at the start of a code.
-template <letter_style Style>
-inline const unsigned char* take_run(scan_state& st, cursors& c, const unsigned char* q, const unsigned char* limit) {
-    std::size_t row = st.tail;
-    unsigned char* op = c.op;
-    for (; q < limit; q += 2) {
-        const std::size_t column = run_column(static_cast<unsigned>(q[0] << 8 | q[1]));
-        if (column == NO_COLUMN) break;
-        if constexpr (CAPITALISED<Style>) {
-            if (STYLED_ACTIONS<Style>.starts[row + column]) {
-                raise_run_start<Style>(st);
-                st.run_start = op + (LETTER_BYTES<Style> - 1);
-            }
-        }
-        const auto& a = STYLED_ACTIONS<Style>.at[row + column];
-        op -= a.remove;
-        std::memcpy(op, a.letters, sizeof a.letters);
-        op += a.add;
-        // A branch, not a choice of values: where it is foreseen, the next
-        // look-up starts before this one ends.
-        const std::size_t after = ROWS_AFTER<Style>.after[column];
-        if (after != ROW_DEPENDS) [[likely]]
-            row = after;
-        else
-            row = a.next;
-    }
-    c.op = op;
-    st.tail = row;
-    st.copied = q;
-    return q;
-}
-
 // For each byte of a step that starts a code the pass looks at: the code's
 // column in the action table and its length. The masks make them for all 64
 // bytes at once, unless the step has no byte above 0x7F; at other bytes they
@@ -320,10 +221,9 @@ struct step_codes {
 };
 
 // The marked codes of one step (bit i of `events` stands for p + i), each
-// after the bytes before it are copied. With `Runs`, the kana that go on
-// after each code's run are taken in their loop of their own; `LfsOnly`
-// where only LFs are marked, and `codes` may not have been made.
-template <letter_style Style, bool Runs, bool LfsOnly = false>
+// after the bytes before it are copied; `LfsOnly` where only LFs are marked,
+// and `codes` may not have been made.
+template <letter_style Style, bool LfsOnly = false>
 inline void take_codes(scan_state& st, cursors& c, const unsigned char* p, std::uint64_t events,
                        const step_codes& codes) {
     while (events != 0) {
@@ -335,11 +235,6 @@ inline void take_codes(scan_state& st, cursors& c, const unsigned char* p, std::
             take_code<Style>(st, c, at, pending, 1, LF_COLUMN);
         else
             take_code<Style>(st, c, at, pending, codes.length[i], codes.column[i]);
-        if constexpr (Runs) {
-            // As far as the bytes at hand reach.
-            const auto done = static_cast<unsigned>(take_run<Style>(st, c, st.copied, p + RUN_REACH) - p);
-            events &= done < 64 ? ~std::uint64_t{0} << done : 0;
-        }
     }
 }
 
@@ -534,12 +429,11 @@ static_assert(lead_bytes(~std::uint64_t{0}) == 0x5555555555555555u);
 // They do not wait for the codes, so the processor makes them while it works
 // through the codes, and the next step's codes can start as soon as these
 // are done: the branch that ends them is hard to foresee, and what follows
-// it waits for it. Only a dense step cannot, since its runs may end anywhere
-// past it.
+// it waits for it.
 template <letter_style Style, class Masks>
 inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const unsigned char* p, text_stream* out) {
-    // The masks read 65 bytes; AT_HAND - 64 are at hand after a step.
-    static_assert(AT_HAND - 64 >= 65);
+    // The masks read 65 bytes, and the next step's as many again.
+    static_assert(AT_HAND >= 64 + 65);
     if (cur.ie - p < AT_HAND) return p;
     // Local copies, whose addresses are never taken, stay in registers:
     // letters written through c.op cannot change them.
@@ -557,12 +451,11 @@ inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const un
             st = state;
             c = cur;
         }
-        bool made_next = true;
         step_masks m_next;
         if ((m.leadish | m.marked) == 0) {
             // Plain ASCII, or at least nothing but LFs to look at.
             m_next = Masks::of(p + 64, then);
-            take_codes<Style, false, true>(st, c, p, m.lfs, *now);
+            take_codes<Style, true>(st, c, p, m.lfs, *now);
             p += 64;
         } else {
             const std::uint64_t leads = lead_bytes(m.leadish);
@@ -570,28 +463,14 @@ inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const un
             const std::uint64_t straddles = leads >> 63;
             const std::uint64_t events = ((m.marked & leads) | m.lfs) & ~(straddles << 63);
             const unsigned char* next = p + 64 - straddles;
-            // Mostly kana: runs go on, and each takes its loop of its own.
-            // In other text a run's end is hard to foresee, and the step
-            // takes its codes without a branch on it.
-            if (__builtin_popcountll(events & events >> 2) >= DENSE_CODES) {
-                take_codes<Style, true>(st, c, p, events, *now);
-                // After the step, or after the run that took its last codes.
-                p = std::max(next, st.copied);
-                made_next = false;
-            } else {
-                m_next = Masks::of(next, then);
-                take_codes<Style, false>(st, c, p, events, *now);
-                p = next;
-            }
+            m_next = Masks::of(next, then);
+            take_codes<Style>(st, c, p, events, *now);
+            p = next;
         }
         if (p - st.copied > PENDING_LIMIT) copy_pending(st, c, p);
         if (c.ie - p < AT_HAND) break;
-        if (made_next) {
-            m = m_next;
-            std::swap(now, then);
-        } else {
-            m = Masks::of(p, now);
-        }
+        m = m_next;
+        std::swap(now, then);
     }
     state = st;
     cur = c;
@@ -625,9 +504,6 @@ const unsigned char* scan_codes(scan_state& st, cursors& c, const unsigned char*
             const std::size_t pending = static_cast<std::size_t>(at - st.copied);
             copy_pending(st, c, at);
             take_code<Style>(st, c, at, pending, TABLES.length[*at], column);
-            // As far as a step of the bulk scan reaches, within the room
-            // kept for the output.
-            p = take_run<Style>(st, c, p, c.ie - p > RUN_REACH ? p + RUN_REACH : c.ie - 1);
         }
         if (p - st.copied > PENDING_LIMIT) copy_pending(st, c, p);
     }
