@@ -196,19 +196,29 @@ struct styled_action {
 template <letter_style Style>
 inline constexpr int LETTER_BYTES = STYLE_FORMS[Style].wide ? 2 : 1;
 
+// A capitalised style writes every letter but a run's first as its
+// lower-case twin does, and raises the first one apart: the two share
+// their table.
 template <letter_style Style>
-struct styled_action_table {
-    styled_action<LETTER_BYTES<Style>> at[RUN_ROWS * CODE_COLUMNS];
-    // Whether the action starts a new run, whose first letter the
-    // capitalised styles raise.
-    bool starts[RUN_ROWS * CODE_COLUMNS];
+inline constexpr letter_style TABLE_STYLE = Style == STYLE_CAPITAL        ? STYLE_LOWER
+                                            : Style == STYLE_WIDE_CAPITAL ? STYLE_WIDE_LOWER
+                                                                          : Style;
+static_assert(STYLE_FORMS[STYLE_CAPITAL].rest_add == STYLE_FORMS[STYLE_LOWER].rest_add);
+static_assert(STYLE_FORMS[STYLE_WIDE_CAPITAL].rest_add == STYLE_FORMS[STYLE_WIDE_LOWER].rest_add);
+
+template <letter_style Style>
+using styled_action_table = styled_action<LETTER_BYTES<Style>>[RUN_ROWS * CODE_COLUMNS];
+
+template <letter_style Style>
+struct styled_actions {
+    styled_action_table<Style> at;
 };
 
 template <letter_style Style>
-constexpr styled_action_table<Style> build_styled_actions() {
+constexpr styled_actions<Style> build_styled_actions() {
     constexpr style_form f = STYLE_FORMS[Style];
     constexpr int n = LETTER_BYTES<Style>;
-    styled_action_table<Style> t{};
+    styled_actions<Style> t{};
     for (unsigned row = 0; row < RUN_ROWS * CODE_COLUMNS; row += CODE_COLUMNS) {
         const unsigned run_script = script_of_row(row);
         const unsigned tail = run_script == 0 ? 0 : (row / CODE_COLUMNS - 1) % RUN_CLASSES + 1;
@@ -220,7 +230,6 @@ constexpr styled_action_table<Style> build_styled_actions() {
                 const kana_action& a = KANA_ACTIONS.at[(starts ? 0 : tail) * KANA_CODES + k];
                 const unsigned column = (script == 2 ? KATAKANA_COLUMNS : 0) + i;
                 auto& s = t.at[row + column];
-                t.starts[row + column] = starts;
                 s.remove = static_cast<std::uint8_t>(a.remove * n);
                 s.add = static_cast<std::uint8_t>(a.add * n);
                 s.next = static_cast<std::uint16_t>(row_of(script, a.next / KANA_CODES));
@@ -244,7 +253,27 @@ constexpr styled_action_table<Style> build_styled_actions() {
 }
 
 template <letter_style Style>
-inline constexpr styled_action_table<Style> STYLED_ACTIONS = build_styled_actions<Style>();
+inline constexpr styled_actions<Style> FORM_ACTIONS = build_styled_actions<Style>();
+template <letter_style Style>
+inline constexpr const styled_actions<TABLE_STYLE<Style>>& STYLED_ACTIONS = FORM_ACTIONS<TABLE_STYLE<Style>>;
+
+// Whether each action starts a new run, whose first letter the capitalised
+// styles raise: a kana of either script after other bytes, and one of the
+// other script than the run's. The same in every style.
+struct run_starts {
+    bool at[RUN_ROWS * CODE_COLUMNS];
+};
+
+constexpr run_starts build_run_starts() {
+    run_starts t{};
+    for (unsigned row = 0; row < RUN_ROWS * CODE_COLUMNS; row += CODE_COLUMNS) {
+        for (int i = 0; i < HIRAGANA_CODES; ++i) t.at[row + i] = script_of_row(row) != 1;
+        for (int i = 0; i < KATAKANA_SECONDS; ++i) t.at[row + KATAKANA_COLUMNS + i] = script_of_row(row) != 2;
+    }
+    return t;
+}
+
+inline constexpr run_starts RUN_STARTS = build_run_starts();
 
 static_assert(script_of_row(row_of(1, TAIL_PI)) == 1 && script_of_row(row_of(2, TAIL_A)) == 2);
 static_assert(row_of(2, TAIL_PI) == (RUN_ROWS - 1) * CODE_COLUMNS);

@@ -199,7 +199,7 @@ inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::
     // A mask rather than a choice: whether a run goes on is hard to predict.
     const std::size_t row = st.tail & (static_cast<std::size_t>(pending != 0) - 1);
     if constexpr (CAPITALISED<Style>) {
-        const bool starts = STYLED_ACTIONS<Style>.starts[row + column];
+        const bool starts = RUN_STARTS.at[row + column];
         *st.run_start = static_cast<unsigned char>(*st.run_start + (starts ? RAISE<Style> : 0));
         st.run_start = starts ? c.op + (LETTER_BYTES<Style> - 1) : st.run_start;
     }
