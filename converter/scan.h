@@ -125,6 +125,10 @@ static_assert(PENDING_LIMIT + 64 + 32 + 8 * 64 <= OUTPUT_ROOM);
 // Bytes kept in the buffer when it is written out: a kana rewrites at most
 // four letters back.
 constexpr std::size_t OUTPUT_KEEP = 16;
+// A step of 64 bytes is mostly kana when this many of its marked codes are
+// followed directly by another (at most 31): real kana text, whose runs end
+// every dozen kana or so, has about 28; the man pages have few such steps.
+constexpr int DENSE_CODES = 24;
 
 template <letter_style Style>
 constexpr bool CAPITALISED = STYLE_FORMS[Style].first_add != STYLE_FORMS[Style].rest_add;
@@ -219,6 +223,74 @@ struct step_codes {
     unsigned char column[64];
     unsigned char length[64];
 };
+
+// The row after each code where it is the same whatever the row before,
+// ROW_DEPENDS where it is not (after the vowels that may lengthen the vowel
+// before them, and the long-vowel mark). Rows are the same in every style.
+inline constexpr std::uint16_t ROW_DEPENDS = 0xFFFF;
+
+struct rows_after {
+    std::uint16_t after[CODE_COLUMNS];
+};
+
+constexpr rows_after build_rows_after() {
+    rows_after t{};
+    const auto& at = FORM_ACTIONS<STYLE_UPPER>.at;
+    for (unsigned column = 0; column < CODE_COLUMNS; ++column) {
+        const unsigned first = at[column].next;
+        bool same = true;
+        for (unsigned row = 0; row < RUN_ROWS * CODE_COLUMNS; row += CODE_COLUMNS)
+            same = same && at[row + column].next == first;
+        t.after[column] = static_cast<std::uint16_t>(same ? first : ROW_DEPENDS);
+    }
+    return t;
+}
+
+inline constexpr rows_after ROWS_AFTER = build_rows_after();
+// か and カ are the same after anything, and so is LF; う and ウ are not
+// (おう is O), nor is the mark.
+static_assert(ROWS_AFTER.after[TABLES.column[2][0xA9]] != ROW_DEPENDS);
+static_assert(ROWS_AFTER.after[TABLES.column[3][0x4A]] != ROW_DEPENDS);
+static_assert(ROWS_AFTER.after[LF_COLUMN] == 0);
+static_assert(ROWS_AFTER.after[TABLES.column[2][0xA4]] == ROW_DEPENDS);
+static_assert(ROWS_AFTER.after[TABLES.column[3][0x45]] == ROW_DEPENDS);
+static_assert(ROWS_AFTER.after[LONG_VOWEL_COLUMN] == ROW_DEPENDS);
+
+// The codes of a step of mostly kana, where nearly every code directly
+// follows the one before: the same as take_codes, with branches that are
+// foreseen there. Where a code's row follows from the one before alone, the
+// next look-up need not wait for this one.
+template <letter_style Style>
+inline void take_dense_codes(scan_state& st, cursors& c, const unsigned char* p, std::uint64_t events,
+                             const step_codes& codes) {
+    std::size_t row = st.tail;
+    while (events != 0) {
+        const auto i = static_cast<unsigned>(__builtin_ctzll(events));
+        const unsigned char* at = p + i;
+        events &= events - 1;
+        if (at != st.copied) [[unlikely]] {
+            copy_pending_fast(st, c, at);
+            row = 0;
+        }
+        const std::size_t column = codes.column[i];
+        if constexpr (CAPITALISED<Style>) {
+            const bool starts = RUN_STARTS.at[row + column];
+            *st.run_start = static_cast<unsigned char>(*st.run_start + (starts ? RAISE<Style> : 0));
+            st.run_start = starts ? c.op + (LETTER_BYTES<Style> - 1) : st.run_start;
+        }
+        const auto& a = STYLED_ACTIONS<Style>.at[row + column];
+        c.op -= a.remove;
+        std::memcpy(c.op, a.letters, sizeof a.letters);
+        c.op += a.add;
+        const std::size_t after = ROWS_AFTER.after[column];
+        if (after != ROW_DEPENDS) [[likely]]
+            row = after;
+        else
+            row = a.next;
+        st.copied = at + codes.length[i];
+    }
+    st.tail = row;
+}
 
 // The marked codes of one step (bit i of `events` stands for p + i), each
 // after the bytes before it are copied; `LfsOnly` where only LFs are marked,
@@ -464,7 +536,10 @@ inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const un
             const std::uint64_t events = ((m.marked & leads) | m.lfs) & ~(straddles << 63);
             const unsigned char* next = p + 64 - straddles;
             m_next = Masks::of(next, then);
-            take_codes<Style>(st, c, p, events, *now);
+            if (__builtin_popcountll(events & events >> 2) >= DENSE_CODES)
+                take_dense_codes<Style>(st, c, p, events, *now);
+            else
+                take_codes<Style>(st, c, p, events, *now);
             p = next;
         }
         if (p - st.copied > PENDING_LIMIT) copy_pending(st, c, p);
