@@ -1,7 +1,7 @@
 // apply_kana: one kana code applied to the pending romaji with one table
 // look-up. The table is derived at compile time from the rules themselves
 // (apply_kana_rules), run on each class of ending the rules can tell apart.
-// The pass uses it in the form each letter style writes (STYLED_ACTIONS).
+// The pass uses it in the form each letter style writes (FORM_ACTIONS).
 #pragma once
 
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "converter/kana_rules.h"
 #include "converter/romaji.h"
 #include "converter/syllables.h"
+#include "converter/transform.h"
 
 // Every condition of the rules is a test of one of these endings, and no
 // rule rewrites letters before the ending, so the class of the pending
@@ -143,21 +144,28 @@ inline void apply_kana(pending_romaji* p, unsigned kana_code) {
 
 // The pass's table has a row for each state of the open run: row 0 when no
 // run is open, and one for each script and class of ending the run's letters
-// can have. Its columns are the hiragana codes, two more codes, and the
-// katakana codes (a kana of the other script than the run's starts a new
-// run). The two are the long-vowel mark, which leaves the run as it is, and
-// LF, which writes CR LF and ends the run; between the scripts, they are
-// next to the columns that a run of either script uses. Whether a run goes
-// on is then the table's to say.
+// can have. Its columns are the same in both encodings: ぁ to ん by code point
+// from U+3041, ァ to ヶ by their Shift-JIS second byte from 0x40 (so that
+// 0x837F, no kana, has a column of its own, with ミ's actions, and the
+// katakana from ム on stand one column right of their code point), and the
+// long-vowel mark ー last. A kana of the other script than the run's starts a
+// new run, and the mark leaves the run as it is. LF, which the DOS text
+// conversion writes as CR LF and which ends any run, takes a column that no
+// kana has. Whether a run goes on is then the table's to say.
+inline constexpr unsigned FIRST_KANA_POINT = 0x3041;  // ぁ
 inline constexpr int HIRAGANA_CODES = LAST_HIRAGANA - FIRST_HIRAGANA + 1;
-inline constexpr int LONG_VOWEL_COLUMN = HIRAGANA_CODES;
-inline constexpr int LF_COLUMN = HIRAGANA_CODES + 1;
-inline constexpr int KATAKANA_COLUMNS = HIRAGANA_CODES + 2;
-// The katakana take the second bytes 0x40 to 0x96, each its own column, so
-// that a column is the second byte less one base: 0x7F among them is no
-// kana, but folds like ミ, and has a column with ミ's actions.
-inline constexpr int KATAKANA_SECONDS = 0x96 - 0x40 + 1;
-inline constexpr int CODE_COLUMNS = KATAKANA_COLUMNS + KATAKANA_SECONDS;
+inline constexpr int KATAKANA_COLUMNS = 0x30A1 - FIRST_KANA_POINT;   // ァ
+inline constexpr int KATAKANA_SECONDS = 0x96 - 0x40 + 1;             // ァ to ヶ, and 0x7F
+inline constexpr int LONG_VOWEL_COLUMN = 0x30FC - FIRST_KANA_POINT;  // ー
+inline constexpr int LF_COLUMN = HIRAGANA_CODES;                     // U+3094, no kana
+inline constexpr int CODE_COLUMNS = LONG_VOWEL_COLUMN + 1;
+// ム, the first katakana after the second byte 0x7F, and its column.
+inline constexpr unsigned KATAKANA_MU_POINT = 0x30E0;
+inline constexpr int KATAKANA_MU_COLUMN = KATAKANA_COLUMNS + 0x80 - 0x40;
+inline constexpr unsigned NO_COLUMN = 0xFF;
+static_assert(CODE_COLUMNS <= static_cast<int>(NO_COLUMN));
+static_assert(LF_COLUMN < KATAKANA_COLUMNS && KATAKANA_COLUMNS + KATAKANA_SECONDS <= LONG_VOWEL_COLUMN);
+static_assert(KATAKANA_MU_COLUMN == static_cast<int>(KATAKANA_MU_POINT - FIRST_KANA_POINT) + 1);
 
 // The hiragana code of the katakana 0x83 t, or ヴ, ヵ and ヶ as themselves;
 // 0 where 0x83 t is no kana. The katakana row skips the second byte 0x7F,
@@ -168,6 +176,66 @@ constexpr unsigned fold_katakana(unsigned t) {
     if (t >= 0x94 && t <= 0x96) return 0x8300 + t;
     return 0;
 }
+
+// The columns of the codes the pass looks at, NO_COLUMN for every other code.
+// UTF-8: the code point's last eight bits are the second byte's last two and
+// the third byte's last six.
+constexpr unsigned sjis_column(unsigned first, unsigned second) {
+    if (first == 0x82 && second - 0x9F <= 0xF1 - 0x9F) return second - 0x9F;
+    if (first == 0x83 && second - 0x40 <= 0x96 - 0x40) return KATAKANA_COLUMNS + second - 0x40;
+    if (first == 0x81 && second == 0x5B) return LONG_VOWEL_COLUMN;
+    return NO_COLUMN;
+}
+
+constexpr unsigned utf8_column(unsigned second, unsigned third) {
+    if (second < 0x81 || second > 0x83 || third < 0x80 || third > 0xBF) return NO_COLUMN;
+    const unsigned point = 0x3000 + ((second & 3) << 6 | (third & 0x3F));
+    if (point >= FIRST_KANA_POINT && point <= 0x3093) return point - FIRST_KANA_POINT;
+    if (point >= 0x30A1 && point <= 0x30F6) return point - FIRST_KANA_POINT + (point >= KATAKANA_MU_POINT ? 1 : 0);
+    if (point == 0x30FC) return LONG_VOWEL_COLUMN;
+    return NO_COLUMN;
+}
+
+// The kana code (Shift-JIS, katakana folded) of each kana column, and its
+// script (1 hiragana, 2 katakana); 0 for the mark, LF and the columns no code
+// has.
+struct column_kana {
+    unsigned code;
+    unsigned script;
+};
+
+constexpr column_kana kana_of_column(unsigned column) {
+    if (column < static_cast<unsigned>(HIRAGANA_CODES)) return {FIRST_HIRAGANA + column, 1};
+    if (column >= static_cast<unsigned>(KATAKANA_COLUMNS) &&
+        column < static_cast<unsigned>(KATAKANA_COLUMNS + KATAKANA_SECONDS))
+        return {fold_katakana(0x40 + column - KATAKANA_COLUMNS), 2};
+    return {0, 0};
+}
+
+// Every code either encoding's pass can meet lands in the column of its kana,
+// and both encodings' codes of one kana in the same column.
+constexpr bool columns_hold_their_kana() {
+    for (unsigned second = 0; second < 256; ++second) {
+        const unsigned h = sjis_column(0x82, second), k = sjis_column(0x83, second);
+        if ((h != NO_COLUMN) != (second >= 0x9F && second <= 0xF1)) return false;
+        if (h != NO_COLUMN && kana_of_column(h).code != 0x8200 + second) return false;
+        if ((k != NO_COLUMN) != (fold_katakana(second) != 0)) return false;
+        if (k != NO_COLUMN && kana_of_column(k).code != fold_katakana(second)) return false;
+    }
+    // Unicode puts the kana in the order of JIS X 0208, as Shift-JIS does.
+    for (unsigned point = 0x3041; point <= 0x3093; ++point)
+        if (utf8_column(0x80 | (point >> 6 & 3), 0x80 | (point & 0x3F)) != sjis_column(0x82, 0x9F + point - 0x3041))
+            return false;
+    for (unsigned point = 0x30A1; point <= 0x30F6; ++point) {
+        const unsigned t = 0x40 + point - 0x30A1 + (point >= KATAKANA_MU_POINT ? 1 : 0);
+        if (utf8_column(0x80 | (point >> 6 & 3), 0x80 | (point & 0x3F)) != sjis_column(0x83, t)) return false;
+    }
+    return sjis_column(0x81, 0x5B) == utf8_column(0x83, 0xBC) && utf8_column(0x82, 0x94) == NO_COLUMN &&
+           utf8_column(0x82, 0xA0) == NO_COLUMN && utf8_column(0x83, 0xB7) == NO_COLUMN &&
+           utf8_column(0x81, 0x80) == NO_COLUMN;
+}
+static_assert(columns_hold_their_kana());
+
 // A run's letters are never empty (keeps_a_letter), so its classes are those
 // after TAIL_EMPTY.
 inline constexpr int RUN_CLASSES = TAIL_CLASSES - 1;
@@ -182,9 +250,73 @@ constexpr unsigned script_of_row(unsigned row) {
     return row == 0 ? 0 : row < row_of(2, 1) ? 1 : 2;
 }
 
-// The actions as one letter style writes them: the letters styled as after a
-// run's first letter, the counts in bytes (two per full-width letter), and
-// `next` as the offset of the row afterwards.
+// How one letter is written: the bytes of each upper-case letter x are
+// `prefix` and then x + `add`; a capitalised style writes every letter as
+// its lower-case twin does, and `raise` added to a run's first letter's
+// bytes makes it upper case.
+struct letter_form {
+    int bytes;
+    unsigned char prefix[2];
+    unsigned char add;
+    unsigned char raise[3];
+};
+
+enum form_index : std::uint8_t {
+    FORM_UPPER,
+    FORM_LOWER,
+    FORM_SJIS_WIDE_UPPER,  // 0x82 0x60 is a full-width A
+    FORM_SJIS_WIDE_LOWER,  // 0x82 0x81 is a full-width a
+    FORM_UTF8_WIDE_UPPER,  // EF BC A1 is U+FF21, a full-width A
+    FORM_UTF8_WIDE_LOWER,  // EF BD 81 is U+FF41, a full-width a
+};
+
+inline constexpr letter_form LETTER_FORMS[] = {
+    {1, {}, 0x00, {}},
+    {1, {}, 0x20, {0xE0}},
+    {2, {0x82}, 0x1F, {}},
+    {2, {0x82}, 0x40, {0, 0xDF}},
+    {3, {0xEF, 0xBC}, 0x60, {}},
+    {3, {0xEF, 0xBD}, 0x40, {0, 0xFF, 0x20}},
+};
+
+template <text_encoding Enc, letter_style Style>
+inline constexpr form_index FORM_OF = [] {
+    const bool lower = STYLE_FORMS[Style].rest_add != STYLE_FORMS[STYLE_UPPER].rest_add &&
+                       STYLE_FORMS[Style].rest_add != STYLE_FORMS[STYLE_WIDE_UPPER].rest_add;
+    if (!STYLE_FORMS[Style].wide) return lower ? FORM_LOWER : FORM_UPPER;
+    if (Enc == ENCODING_SHIFT_JIS) return lower ? FORM_SJIS_WIDE_LOWER : FORM_SJIS_WIDE_UPPER;
+    return lower ? FORM_UTF8_WIDE_LOWER : FORM_UTF8_WIDE_UPPER;
+}();
+
+template <letter_style Style>
+inline constexpr bool CAPITALISED = STYLE_FORMS[Style].first_add != STYLE_FORMS[Style].rest_add;
+
+// The forms agree with the styles of the pending romaji: the capitalised
+// styles are their lower-case twins with the first letter raised.
+constexpr bool forms_match_styles() {
+    for (unsigned x = 'A'; x <= 'Z'; ++x) {
+        if (LETTER_FORMS[FORM_LOWER].add + x != STYLE_FORMS[STYLE_LOWER].rest_add + x) return false;
+        if (((LETTER_FORMS[FORM_LOWER].add + x + LETTER_FORMS[FORM_LOWER].raise[0]) & 0xFF) != x) return false;
+        if (LETTER_FORMS[FORM_SJIS_WIDE_UPPER].add + x != STYLE_FORMS[STYLE_WIDE_UPPER].rest_add + x) return false;
+        if (((LETTER_FORMS[FORM_SJIS_WIDE_LOWER].add + x + LETTER_FORMS[FORM_SJIS_WIDE_LOWER].raise[1]) & 0xFF) !=
+            STYLE_FORMS[STYLE_WIDE_UPPER].rest_add + x)
+            return false;
+        // U+FF41 + i less 0x20 is U+FF21 + i: BD less one is BC.
+        if (((LETTER_FORMS[FORM_UTF8_WIDE_LOWER].add + x + LETTER_FORMS[FORM_UTF8_WIDE_LOWER].raise[2]) & 0xFF) !=
+            LETTER_FORMS[FORM_UTF8_WIDE_UPPER].add + x)
+            return false;
+    }
+    return FORM_OF<ENCODING_UTF8, STYLE_CAPITAL> == FORM_LOWER && FORM_OF<ENCODING_SHIFT_JIS, STYLE_UPPER> == FORM_UPPER &&
+           FORM_OF<ENCODING_UTF8, STYLE_WIDE_CAPITAL> == FORM_UTF8_WIDE_LOWER &&
+           FORM_OF<ENCODING_SHIFT_JIS, STYLE_WIDE_UPPER> == FORM_SJIS_WIDE_UPPER &&
+           ((LETTER_FORMS[FORM_UTF8_WIDE_LOWER].prefix[1] + LETTER_FORMS[FORM_UTF8_WIDE_LOWER].raise[1]) & 0xFF) ==
+               LETTER_FORMS[FORM_UTF8_WIDE_UPPER].prefix[1];
+}
+static_assert(forms_match_styles());
+
+// The actions as one letter form writes them: the letters in the form of the
+// letters after a run's first, the counts in bytes, and `next` as the offset
+// of the row afterwards.
 template <int LetterBytes>
 struct styled_action {
     std::uint8_t remove;
@@ -193,56 +325,33 @@ struct styled_action {
     unsigned char letters[4 * LetterBytes];
 };
 
-template <letter_style Style>
-inline constexpr int LETTER_BYTES = STYLE_FORMS[Style].wide ? 2 : 1;
-
-// A capitalised style writes every letter but a run's first as its
-// lower-case twin does, and raises the first one apart: the two share
-// their table.
-template <letter_style Style>
-inline constexpr letter_style TABLE_STYLE = Style == STYLE_CAPITAL        ? STYLE_LOWER
-                                            : Style == STYLE_WIDE_CAPITAL ? STYLE_WIDE_LOWER
-                                                                          : Style;
-static_assert(STYLE_FORMS[STYLE_CAPITAL].rest_add == STYLE_FORMS[STYLE_LOWER].rest_add);
-static_assert(STYLE_FORMS[STYLE_WIDE_CAPITAL].rest_add == STYLE_FORMS[STYLE_WIDE_LOWER].rest_add);
-
-template <letter_style Style>
-using styled_action_table = styled_action<LETTER_BYTES<Style>>[RUN_ROWS * CODE_COLUMNS];
-
-template <letter_style Style>
+template <form_index Form>
 struct styled_actions {
-    styled_action_table<Style> at;
+    styled_action<LETTER_FORMS[Form].bytes> at[RUN_ROWS * CODE_COLUMNS];
 };
 
-template <letter_style Style>
-constexpr styled_actions<Style> build_styled_actions() {
-    constexpr style_form f = STYLE_FORMS[Style];
-    constexpr int n = LETTER_BYTES<Style>;
-    styled_actions<Style> t{};
+template <form_index Form>
+constexpr styled_actions<Form> build_styled_actions() {
+    constexpr letter_form f = LETTER_FORMS[Form];
+    styled_actions<Form> t{};
     for (unsigned row = 0; row < RUN_ROWS * CODE_COLUMNS; row += CODE_COLUMNS) {
         const unsigned run_script = script_of_row(row);
         const unsigned tail = run_script == 0 ? 0 : (row / CODE_COLUMNS - 1) % RUN_CLASSES + 1;
-        for (unsigned script = 1; script <= 2; ++script)
-            for (int i = 0; i < (script == 1 ? HIRAGANA_CODES : KATAKANA_SECONDS); ++i) {
-                // A kana of another script than the run's starts one anew.
-                const bool starts = script != run_script;
-                const int k = script == 1 ? i : syllable_index(fold_katakana(0x40 + i));
-                const kana_action& a = KANA_ACTIONS.at[(starts ? 0 : tail) * KANA_CODES + k];
-                const unsigned column = (script == 2 ? KATAKANA_COLUMNS : 0) + i;
-                auto& s = t.at[row + column];
-                s.remove = static_cast<std::uint8_t>(a.remove * n);
-                s.add = static_cast<std::uint8_t>(a.add * n);
-                s.next = static_cast<std::uint16_t>(row_of(script, a.next / KANA_CODES));
-                for (int j = 0; j < 4; ++j) {
-                    const auto x = static_cast<unsigned char>(a.letters[j] + f.rest_add);
-                    if (n == 2) {
-                        s.letters[2 * j] = 0x82;
-                        s.letters[2 * j + 1] = x;
-                    } else {
-                        s.letters[j] = x;
-                    }
-                }
+        for (unsigned column = 0; column < CODE_COLUMNS; ++column) {
+            const column_kana k = kana_of_column(column);
+            if (k.code == 0) continue;
+            // A kana of another script than the run's starts one anew.
+            const bool starts = k.script != run_script;
+            const kana_action& a = KANA_ACTIONS.at[(starts ? 0 : tail) * KANA_CODES + syllable_index(k.code)];
+            auto& s = t.at[row + column];
+            s.remove = static_cast<std::uint8_t>(a.remove * f.bytes);
+            s.add = static_cast<std::uint8_t>(a.add * f.bytes);
+            s.next = static_cast<std::uint16_t>(row_of(k.script, a.next / KANA_CODES));
+            for (int j = 0; j < 4; ++j) {
+                for (int b = 0; b + 1 < f.bytes; ++b) s.letters[f.bytes * j + b] = f.prefix[b];
+                s.letters[f.bytes * j + f.bytes - 1] = static_cast<unsigned char>(a.letters[j] + f.add);
             }
+        }
         t.at[row + LONG_VOWEL_COLUMN].next = static_cast<std::uint16_t>(row);
         auto& lf = t.at[row + LF_COLUMN];
         lf.add = 2;
@@ -252,10 +361,8 @@ constexpr styled_actions<Style> build_styled_actions() {
     return t;
 }
 
-template <letter_style Style>
-inline constexpr styled_actions<Style> FORM_ACTIONS = build_styled_actions<Style>();
-template <letter_style Style>
-inline constexpr const styled_actions<TABLE_STYLE<Style>>& STYLED_ACTIONS = FORM_ACTIONS<TABLE_STYLE<Style>>;
+template <form_index Form>
+inline constexpr styled_actions<Form> FORM_ACTIONS = build_styled_actions<Form>();
 
 // Whether each action starts a new run, whose first letter the capitalised
 // styles raise: a kana of either script after other bytes, and one of the
@@ -266,14 +373,47 @@ struct run_starts {
 
 constexpr run_starts build_run_starts() {
     run_starts t{};
-    for (unsigned row = 0; row < RUN_ROWS * CODE_COLUMNS; row += CODE_COLUMNS) {
-        for (int i = 0; i < HIRAGANA_CODES; ++i) t.at[row + i] = script_of_row(row) != 1;
-        for (int i = 0; i < KATAKANA_SECONDS; ++i) t.at[row + KATAKANA_COLUMNS + i] = script_of_row(row) != 2;
-    }
+    for (unsigned row = 0; row < RUN_ROWS * CODE_COLUMNS; row += CODE_COLUMNS)
+        for (unsigned column = 0; column < CODE_COLUMNS; ++column) {
+            const column_kana k = kana_of_column(column);
+            t.at[row + column] = k.code != 0 && k.script != script_of_row(row);
+        }
     return t;
 }
 
 inline constexpr run_starts RUN_STARTS = build_run_starts();
+
+// The row after each code where it is the same whatever the row before,
+// ROW_DEPENDS where it is not (after the vowels that may lengthen the vowel
+// before them, and the long-vowel mark). Rows are the same in every form.
+inline constexpr std::uint16_t ROW_DEPENDS = 0xFFFF;
+
+struct rows_after {
+    std::uint16_t after[CODE_COLUMNS];
+};
+
+constexpr rows_after build_rows_after() {
+    rows_after t{};
+    const auto& at = FORM_ACTIONS<FORM_UPPER>.at;
+    for (unsigned column = 0; column < CODE_COLUMNS; ++column) {
+        const unsigned first = at[column].next;
+        bool same = true;
+        for (unsigned row = 0; row < RUN_ROWS * CODE_COLUMNS; row += CODE_COLUMNS)
+            same = same && at[row + column].next == first;
+        t.after[column] = static_cast<std::uint16_t>(same ? first : ROW_DEPENDS);
+    }
+    return t;
+}
+
+inline constexpr rows_after ROWS_AFTER = build_rows_after();
+// か and カ are the same after anything, and so is LF; う and ウ are not
+// (おう is O), nor is the mark.
+static_assert(ROWS_AFTER.after[sjis_column(0x82, 0xA9)] != ROW_DEPENDS);
+static_assert(ROWS_AFTER.after[sjis_column(0x83, 0x4A)] != ROW_DEPENDS);
+static_assert(ROWS_AFTER.after[LF_COLUMN] == 0);
+static_assert(ROWS_AFTER.after[sjis_column(0x82, 0xA4)] == ROW_DEPENDS);
+static_assert(ROWS_AFTER.after[sjis_column(0x83, 0x45)] == ROW_DEPENDS);
+static_assert(ROWS_AFTER.after[LONG_VOWEL_COLUMN] == ROW_DEPENDS);
 
 static_assert(script_of_row(row_of(1, TAIL_PI)) == 1 && script_of_row(row_of(2, TAIL_A)) == 2);
 static_assert(row_of(2, TAIL_PI) == (RUN_ROWS - 1) * CODE_COLUMNS);

@@ -1,98 +1,41 @@
-// The pass itself, included by two sources: scanner.cpp builds it for any
-// x86-64 (or any processor), scanner_avx2.cpp with AVX2 and BMI, and
-// convert_stream picks one when it starts. Everything here has internal
-// linkage, so each source keeps its own copy.
+// The pass, included by one source for each implementation (scan_scalar.cpp,
+// scan_sse2.cpp, scan_avx2.cpp), each with its own masks for the 64-byte
+// steps or none. Everything here has internal linkage, so each source keeps
+// its own copy.
+//
+// What the pass must look at: kana codes, the long-vowel mark and, in DOS
+// text, LF (which becomes CR LF) and CR LF. Every other byte is copied as it
+// is, in bulk, from `copied` up to the next of them. A run's letters are
+// written straight into the output, styled; the last of them stay within
+// reach of a later kana of the run, which may rewrite them.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <functional>
+#include <type_traits>
 #include <utility>
-#ifdef __AVX2__
+#ifdef __SSE2__
 #include <immintrin.h>
 #endif
 
-#include "converter/converter.h"
 #include "converter/kana_actions.h"
+#include "converter/transform.h"
 
 namespace {
-
-// What the pass must look at: kana codes, the long-vowel mark and LF (which
-// becomes CR LF). Every other byte is copied as it is, in bulk, from
-// `copied` up to the next of them.
-//
-// A run's letters are written straight into the output buffer, styled; the
-// last of them stay there, where a later kana of the run may rewrite them,
-// until the buffer is written out.
-
-inline constexpr unsigned char NO_COLUMN = 0xFF;
-static_assert(CODE_COLUMNS <= NO_COLUMN);
-
-// For each byte: can it lead a two-byte code; what kind of code the pass
-// looks at it starts (0: LF, 1: the row 0x81 of the long-vowel mark, 2:
-// hiragana 0x82, 3: katakana 0x83); and the bytes it takes. For each kind
-// and second byte: the code's column in the action table, or NO_COLUMN.
-// All in one table, so that the pass needs one address for them. The SIMD
-// steps and a run's loop compute the columns instead, and are checked
-// against these tables.
-struct scan_tables {
-    bool lead[256];
-    unsigned char kind[256];
-    unsigned char length[256];
-    unsigned char column[4][256];
-};
 
 // Lead bytes: 0x81 to 0x9F and 0xE0 to 0xFF. 0x80 and the half-width
 // katakana 0xA0 to 0xDF are one-byte codes.
 constexpr bool is_lead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || b >= 0xE0; }
 
-constexpr scan_tables build_tables() {
-    scan_tables t{};
-    for (unsigned b = 0; b < 256; ++b) {
-        t.lead[b] = is_lead(b);
-        t.kind[b] = b >= 0x81 && b <= 0x83 ? static_cast<unsigned char>(b - 0x80) : 0;
-        t.length[b] = b == 0x0A ? 1 : 2;
-        t.column[0][b] = LF_COLUMN;
-        t.column[1][b] = b == (LONG_VOWEL_MARK & 0xFF) ? LONG_VOWEL_COLUMN : NO_COLUMN;
-        t.column[2][b] = b >= 0x9F && b <= 0xF1 ? static_cast<unsigned char>(syllable_index(0x8200 + b)) : NO_COLUMN;
-        t.column[3][b] = b >= 0x40 && b <= 0x96 ? static_cast<unsigned char>(KATAKANA_COLUMNS + b - 0x40) : NO_COLUMN;
-    }
-    return t;
-}
+constexpr unsigned char LF = 0x0A, CR = 0x0D, CTRL_Z = 0x1A;
 
-constexpr scan_tables TABLES = build_tables();
+// The bytes of a kana code and of the long-vowel mark.
+template <text_encoding Enc>
+inline constexpr int CODE_LENGTH = Enc == ENCODING_SHIFT_JIS ? 2 : 3;
 
-static_assert(TABLES.column[3][0x96] == CODE_COLUMNS - 1 && TABLES.column[3][0x97] == NO_COLUMN);
-static_assert(TABLES.column[2][0x9E] == NO_COLUMN && TABLES.column[2][0xF2] == NO_COLUMN);
-static_assert(TABLES.column[1][0x5B] == LONG_VOWEL_COLUMN && TABLES.kind[0x81] == 1);
-static_assert(TABLES.kind[0x0A] == 0 && TABLES.length[0x0A] == 1);
-
-// A code's column by arithmetic on its second byte, as the SIMD steps make
-// it for 64 bytes at once: second byte minus a base for each row, modulo
-// 256, and LF_COLUMN for LF whatever follows it.
-constexpr unsigned BASE_HIRAGANA = 0x9F;
-constexpr unsigned BASE_KATAKANA = (0x40 - KATAKANA_COLUMNS) & 0xFF;
-constexpr unsigned BASE_MARK = ((LONG_VOWEL_MARK & 0xFF) - LONG_VOWEL_COLUMN) & 0xFF;
-
-constexpr unsigned column_by_arithmetic(unsigned first, unsigned second) {
-    if (first == 0x0A) return LF_COLUMN;
-    const unsigned base = first == 0x82 ? BASE_HIRAGANA : first == 0x83 ? BASE_KATAKANA : BASE_MARK;
-    return (second - base) & 0xFF;
-}
-
-constexpr bool arithmetic_gives_the_columns() {
-    for (unsigned first : {0x0Au, 0x81u, 0x82u, 0x83u})
-        for (unsigned second = 0; second < 256; ++second) {
-            const unsigned column = TABLES.column[TABLES.kind[first]][second];
-            if (column != NO_COLUMN && column != column_by_arithmetic(first, second)) return false;
-        }
-    return true;
-}
-static_assert(arithmetic_gives_the_columns());
-
-// The pass's cursors, held in registers: the end of the input block and the
-// free output [op, oe). The scan position itself is passed along.
+// The pass's cursors, held in registers: the end of the input and the free
+// output [op, oe). The scan position itself is passed along.
 struct cursors {
     const unsigned char* ie;
     unsigned char* op;
@@ -101,74 +44,56 @@ struct cursors {
 
 struct scan_state {
     // Input before this has been written; the bytes from here to the scan
-    // position are copied when the next code that needs a look comes.
+    // position are copied when the next code that needs a look comes. No
+    // LF or CR is among them in DOS text.
     const unsigned char* copied;
     // The row of the open run (its script and the ending of its letters,
     // which end at op); 0 when none is open.
     std::size_t tail;
     // Capitalised styles: the first letter of the last run, written in the
-    // style of the later letters and raised once that run is over.
+    // form of the later letters and raised once that run is over.
     unsigned char* run_start;
     unsigned char* spare;  // where run_start points when no letter waits
+    bool dos;
+    bool ended;
 };
 
 // The bulk scan takes a step of 64 bytes while this many are at hand: the
-// masks of a step and of the next one read 65 bytes each.
-constexpr std::ptrdiff_t AT_HAND = 129;
-// Pending bytes are copied once there are this many, so that what one step
-// writes stays within the output room kept for it: its pending bytes and
-// those of the step (copied 32 at a time), up to four full-width letters for
-// each of its codes, CR LF for an LF.
+// masks of a step and of the next one read 66 bytes each (a UTF-8 code's
+// two bytes after its first).
+constexpr std::ptrdiff_t AT_HAND = 136;
+// Pending bytes are copied once there are this many. A step is taken only
+// with this much room for the output: its pending bytes and those of the
+// step (copied 32 at a time), the letters of each of its codes (at most 12
+// bytes, and 12 written at once past them), CR LF for each LF.
 constexpr std::ptrdiff_t PENDING_LIMIT = 256;
-constexpr std::ptrdiff_t OUTPUT_ROOM = 1024;
-static_assert(PENDING_LIMIT + 64 + 32 + 8 * 64 <= OUTPUT_ROOM);
-// Bytes kept in the buffer when it is written out: a kana rewrites at most
-// four letters back.
-constexpr std::size_t OUTPUT_KEEP = 16;
+constexpr std::ptrdiff_t OUTPUT_ROOM = 2048;
+static_assert(PENDING_LIMIT + 64 + 32 + 12 * 64 + 12 <= OUTPUT_ROOM);
 // A step of 64 bytes is mostly kana when this many of its marked codes are
 // followed directly by another (at most 31): real kana text, whose runs end
 // every dozen kana or so, has about 28; the man pages have few such steps.
 constexpr int DENSE_CODES = 24;
+constexpr int DENSE_CODES_UTF8 = 16;
 
-template <letter_style Style>
-constexpr bool CAPITALISED = STYLE_FORMS[Style].first_add != STYLE_FORMS[Style].rest_add;
-// What turns a run's first letter, written like the later ones, into its own.
-template <letter_style Style>
-constexpr auto RAISE = static_cast<unsigned char>(STYLE_FORMS[Style].first_add - STYLE_FORMS[Style].rest_add);
-
-template <letter_style Style>
-void raise_run_start(scan_state& st) {
-    *st.run_start = static_cast<unsigned char>(*st.run_start + RAISE<Style>);
-    st.run_start = st.spare;
+// A run's first letter, written in the form of its later letters, raised
+// where `by` is true: one byte narrow, the second of two in Shift-JIS, the
+// last two of three in UTF-8 (BD 81 + i becomes BC A1 + i).
+template <form_index Form>
+inline void raise_letter(unsigned char* letter, bool by) {
+    constexpr letter_form f = LETTER_FORMS[Form];
+    for (int i = 0; i < f.bytes; ++i)
+        if (f.raise[i] != 0) letter[i] = static_cast<unsigned char>(letter[i] + (by ? f.raise[i] : 0));
 }
 
-// Writes out the output buffer but for its last bytes.
-template <letter_style Style>
-void make_output_room(scan_state& st, cursors& c, text_stream* out) {
-    const std::less<const unsigned char*> before;
-    const bool waiting = CAPITALISED<Style> && st.run_start != st.spare;
-    // A first letter that is written out now is final: its run has more
-    // letters after it than a kana reaches back.
-    if (waiting && before(st.run_start, c.op - OUTPUT_KEEP)) raise_run_start<Style>(st);
-    out->pos = c.op;
-    const std::size_t moved = flush_output_keeping(out, OUTPUT_KEEP);
-    if (CAPITALISED<Style> && st.run_start != st.spare) st.run_start -= moved;
-    c.op = out->pos;
-    c.oe = out->end;
+template <letter_style Style, form_index Form>
+inline void raise_run_start(scan_state& st) {
+    if constexpr (CAPITALISED<Style>) {
+        raise_letter<Form>(st.run_start, true);
+        st.run_start = st.spare;
+    }
 }
 
-inline void copy_32(unsigned char* to, const unsigned char* from) {
-#ifdef __AVX2__
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
-#elif defined(MORVEK_SIMD)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)));
-#else
-    std::memcpy(to, from, 32);
-#endif
-}
-
-// Copies the pending bytes before `to`; none of them is LF.
+// Copies the pending bytes before `to`.
 inline void copy_pending(scan_state& st, cursors& c, const unsigned char* to) {
     const std::size_t n = static_cast<std::size_t>(to - st.copied);
     if (n == 0) return;
@@ -176,6 +101,17 @@ inline void copy_pending(scan_state& st, cursors& c, const unsigned char* to) {
     c.op += n;
     st.copied = to;
     st.tail = 0;
+}
+
+inline void copy_32(unsigned char* to, const unsigned char* from) {
+#ifdef __AVX2__
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+#elif defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)));
+#else
+    std::memcpy(to, from, 32);
+#endif
 }
 
 // The same where 32 bytes may be read past `to` and written past the copy:
@@ -196,18 +132,19 @@ inline std::size_t copy_pending_fast(scan_state& st, cursors& c, const unsigned 
 // up in the run's row, where a kana of the run's script goes on with it, one
 // of the other script starts a new run, and the long-vowel mark is dropped;
 // after other bytes, in row 0, where a kana starts a run and the mark is
-// dropped. An LF, alone or as a second byte, becomes CR LF and ends any run.
-template <letter_style Style>
+// dropped. An LF, alone, as a second byte or after a CR, becomes CR LF and
+// ends any run.
+template <letter_style Style, form_index Form>
 inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::size_t pending, std::size_t length,
                       std::size_t column) {
     // A mask rather than a choice: whether a run goes on is hard to predict.
     const std::size_t row = st.tail & (static_cast<std::size_t>(pending != 0) - 1);
     if constexpr (CAPITALISED<Style>) {
         const bool starts = RUN_STARTS.at[row + column];
-        *st.run_start = static_cast<unsigned char>(*st.run_start + (starts ? RAISE<Style> : 0));
-        st.run_start = starts ? c.op + (LETTER_BYTES<Style> - 1) : st.run_start;
+        raise_letter<Form>(st.run_start, starts);
+        st.run_start = starts ? c.op : st.run_start;
     }
-    const auto& a = STYLED_ACTIONS<Style>.at[row + column];
+    const auto& a = FORM_ACTIONS<Form>.at[row + column];
     c.op -= a.remove;
     std::memcpy(c.op, a.letters, sizeof a.letters);
     c.op += a.add;
@@ -224,43 +161,11 @@ struct step_codes {
     unsigned char length[64];
 };
 
-// The row after each code where it is the same whatever the row before,
-// ROW_DEPENDS where it is not (after the vowels that may lengthen the vowel
-// before them, and the long-vowel mark). Rows are the same in every style.
-inline constexpr std::uint16_t ROW_DEPENDS = 0xFFFF;
-
-struct rows_after {
-    std::uint16_t after[CODE_COLUMNS];
-};
-
-constexpr rows_after build_rows_after() {
-    rows_after t{};
-    const auto& at = FORM_ACTIONS<STYLE_UPPER>.at;
-    for (unsigned column = 0; column < CODE_COLUMNS; ++column) {
-        const unsigned first = at[column].next;
-        bool same = true;
-        for (unsigned row = 0; row < RUN_ROWS * CODE_COLUMNS; row += CODE_COLUMNS)
-            same = same && at[row + column].next == first;
-        t.after[column] = static_cast<std::uint16_t>(same ? first : ROW_DEPENDS);
-    }
-    return t;
-}
-
-inline constexpr rows_after ROWS_AFTER = build_rows_after();
-// か and カ are the same after anything, and so is LF; う and ウ are not
-// (おう is O), nor is the mark.
-static_assert(ROWS_AFTER.after[TABLES.column[2][0xA9]] != ROW_DEPENDS);
-static_assert(ROWS_AFTER.after[TABLES.column[3][0x4A]] != ROW_DEPENDS);
-static_assert(ROWS_AFTER.after[LF_COLUMN] == 0);
-static_assert(ROWS_AFTER.after[TABLES.column[2][0xA4]] == ROW_DEPENDS);
-static_assert(ROWS_AFTER.after[TABLES.column[3][0x45]] == ROW_DEPENDS);
-static_assert(ROWS_AFTER.after[LONG_VOWEL_COLUMN] == ROW_DEPENDS);
-
 // The codes of a step of mostly kana, where nearly every code directly
 // follows the one before: the same as take_codes, with branches that are
 // foreseen there. Where a code's row follows from the one before alone, the
 // next look-up need not wait for this one.
-template <letter_style Style>
+template <letter_style Style, form_index Form>
 inline void take_dense_codes(scan_state& st, cursors& c, const unsigned char* p, std::uint64_t events,
                              const step_codes& codes) {
     std::size_t row = st.tail;
@@ -275,10 +180,10 @@ inline void take_dense_codes(scan_state& st, cursors& c, const unsigned char* p,
         const std::size_t column = codes.column[i];
         if constexpr (CAPITALISED<Style>) {
             const bool starts = RUN_STARTS.at[row + column];
-            *st.run_start = static_cast<unsigned char>(*st.run_start + (starts ? RAISE<Style> : 0));
-            st.run_start = starts ? c.op + (LETTER_BYTES<Style> - 1) : st.run_start;
+            raise_letter<Form>(st.run_start, starts);
+            st.run_start = starts ? c.op : st.run_start;
         }
-        const auto& a = STYLED_ACTIONS<Style>.at[row + column];
+        const auto& a = FORM_ACTIONS<Form>.at[row + column];
         c.op -= a.remove;
         std::memcpy(c.op, a.letters, sizeof a.letters);
         c.op += a.add;
@@ -293,9 +198,8 @@ inline void take_dense_codes(scan_state& st, cursors& c, const unsigned char* p,
 }
 
 // The marked codes of one step (bit i of `events` stands for p + i), each
-// after the bytes before it are copied; `LfsOnly` where only LFs are marked,
-// and `codes` may not have been made.
-template <letter_style Style, bool LfsOnly = false>
+// after the bytes before it are copied.
+template <letter_style Style, form_index Form>
 inline void take_codes(scan_state& st, cursors& c, const unsigned char* p, std::uint64_t events,
                        const step_codes& codes) {
     while (events != 0) {
@@ -303,176 +207,113 @@ inline void take_codes(scan_state& st, cursors& c, const unsigned char* p, std::
         const unsigned char* at = p + i;
         events &= events - 1;
         const std::size_t pending = copy_pending_fast(st, c, at);
-        if constexpr (LfsOnly)
-            take_code<Style>(st, c, at, pending, 1, LF_COLUMN);
-        else
-            take_code<Style>(st, c, at, pending, codes.length[i], codes.column[i]);
+        take_code<Style, Form>(st, c, at, pending, codes.length[i], codes.column[i]);
     }
 }
 
-// For 64 bytes from p: the bytes that could lead a two-byte code, those that
-// would lead a kana code or the long-vowel mark, and the LFs.
+// The same where only LFs and CR LFs (bits of `crlfs`) are marked, and the
+// step's codes may not have been made.
+template <letter_style Style, form_index Form>
+inline void take_line_ends(scan_state& st, cursors& c, const unsigned char* p, std::uint64_t events,
+                           std::uint64_t crlfs) {
+    while (events != 0) {
+        const auto i = static_cast<unsigned>(__builtin_ctzll(events));
+        const unsigned char* at = p + i;
+        events &= events - 1;
+        const std::size_t pending = copy_pending_fast(st, c, at);
+        take_code<Style, Form>(st, c, at, pending, 1 + (crlfs >> i & 1), LF_COLUMN);
+    }
+}
+
+// For 64 bytes from p: the bytes that could lead a two-byte code (Shift-JIS),
+// those that start a kana code or the long-vowel mark (in Shift-JIS where the
+// byte leads), and in DOS text the LFs, the CRs, the CRs followed by LF, and
+// what the steps leave to the pass code by code: a Ctrl-Z, and a CR followed
+// by anything but LF (the one CR whose dropping can make a kana of the bytes
+// around it, or change where codes start).
 struct step_masks {
     std::uint64_t leadish;
     std::uint64_t marked;
     std::uint64_t lfs;
+    std::uint64_t crs;
+    std::uint64_t crlfs;
+    std::uint64_t odd;
 };
 
-#ifdef MORVEK_SIMD
-inline std::uint64_t mask_of(__m128i v) { return static_cast<std::uint16_t>(_mm_movemask_epi8(v)); }
+// The bases of a Shift-JIS code's column, by its first byte: second byte
+// less the base, modulo 256.
+constexpr unsigned BASE_HIRAGANA = 0x9F;
+constexpr unsigned BASE_KATAKANA = (0x40 - KATAKANA_COLUMNS) & 0xFF;
+constexpr unsigned BASE_MARK = (0x5B - LONG_VOWEL_COLUMN) & 0xFF;
 
-// 0xFF in each byte of v from lo to hi.
-inline __m128i in_range(__m128i v, unsigned lo, unsigned hi) {
-    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo)));
-    return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(hi - lo))), d);
+constexpr unsigned sjis_column_by_arithmetic(unsigned first, unsigned second) {
+    const unsigned base = first == 0x82 ? BASE_HIRAGANA : first == 0x83 ? BASE_KATAKANA : BASE_MARK;
+    return (second - base) & 0xFF;
 }
 
-struct sse2_masks {
-    static step_masks of(const unsigned char* p, step_codes* codes) {
-        __m128i v4[4], lf4[4];
-        step_masks m{0, 0, 0};
-        for (int j = 0; j < 4; ++j) {
-            v4[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
-            lf4[j] = _mm_cmpeq_epi8(v4[j], _mm_set1_epi8(0x0A));
-            m.lfs |= mask_of(lf4[j]) << (16 * j);
-        }
-        // Plain ASCII needs only its LFs.
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(v4[0], v4[1]), _mm_or_si128(v4[2], v4[3]))) == 0) return m;
-        for (int j = 0; j < 4; ++j) {
-            const __m128i v = v4[j];
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j + 1));
-            const __m128i high = _mm_or_si128(
-                in_range(v, 0x81, 0x9F), _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xE0))), v));
-            const __m128i mark = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x81)));
-            const __m128i hiragana = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x82)));
-            const __m128i katakana = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x83)));
-            const __m128i kana = _mm_or_si128(
-                _mm_or_si128(_mm_and_si128(hiragana, in_range(next, 0x9F, 0xF1)),
-                             _mm_and_si128(katakana, in_range(next, 0x40, 0x96))),
-                _mm_and_si128(mark, _mm_cmpeq_epi8(next, _mm_set1_epi8(0x5B))));
-            m.leadish |= mask_of(high) << (16 * j);
-            m.marked |= mask_of(kana) << (16 * j);
-            // Each code's column and length, as column_by_arithmetic says.
-            const __m128i base = _mm_or_si128(
-                _mm_or_si128(_mm_and_si128(hiragana, _mm_set1_epi8(static_cast<char>(BASE_HIRAGANA))),
-                             _mm_and_si128(katakana, _mm_set1_epi8(static_cast<char>(BASE_KATAKANA)))),
-                _mm_and_si128(mark, _mm_set1_epi8(static_cast<char>(BASE_MARK))));
-            const __m128i lf = lf4[j];
-            const __m128i col = _mm_or_si128(_mm_andnot_si128(lf, _mm_sub_epi8(next, base)),
-                                             _mm_and_si128(lf, _mm_set1_epi8(static_cast<char>(LF_COLUMN))));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(codes->column + 16 * j), col);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(codes->length + 16 * j), _mm_add_epi8(_mm_set1_epi8(2), lf));
-        }
-        return m;
-    }
-};
-
-#ifdef __AVX2__
-// The AVX2 step reads the same from nibble tables (one shuffle looks up 32
-// bytes): each table gives bits for a byte's high or its low nibble, and the
-// byte has the bits that both give. A second byte's bits say in which
-// stretch of kana second bytes it lies (HIRAGANA_9F: 0x9F, HIRAGANA_A0:
-// 0xA0 to 0xEF, ...); a first byte's say which stretches it takes, so a code
-// is marked where the two meet. A lead byte has LEAD_HIGH (0x90 to 0x9F,
-// 0xE0 to 0xFF) or LEAD_8 (0x81 to 0x8F), which no second byte has.
-constexpr unsigned char HIRAGANA_9F = 0x01, HIRAGANA_A0 = 0x02, HIRAGANA_F0 = 0x04;
-constexpr unsigned char KATAKANA_40 = 0x08, KATAKANA_90 = 0x10, MARK_5B = 0x20;
-constexpr unsigned char LEAD_8 = 0x40, LEAD_HIGH = 0x80;
-constexpr unsigned char HIRAGANA_BITS = HIRAGANA_9F | HIRAGANA_A0 | HIRAGANA_F0;
-constexpr unsigned char KATAKANA_BITS = KATAKANA_40 | KATAKANA_90;
-
-// And the base of a code's column, by the low nibble of its first byte.
-struct nibble_tables {
-    unsigned char first_high[16], first_low[16], second_high[16], second_low[16], base[16];
-};
-
-constexpr nibble_tables build_nibble_tables() {
-    nibble_tables t{};
-    for (unsigned n = 0; n < 16; ++n) {
-        t.first_high[n] = n == 8 ? LEAD_8 | HIRAGANA_BITS | KATAKANA_BITS | MARK_5B : n == 9 || n >= 0xE ? LEAD_HIGH : 0;
-        t.first_low[n] = LEAD_HIGH | (n != 0 ? LEAD_8 : 0) | (n == 1 ? MARK_5B : 0) | (n == 2 ? HIRAGANA_BITS : 0) |
-                         (n == 3 ? KATAKANA_BITS : 0);
-        t.second_high[n] = (n >= 4 && n <= 8 ? KATAKANA_40 : 0) | (n == 5 ? MARK_5B : 0) |
-                           (n == 9 ? HIRAGANA_9F | KATAKANA_90 : 0) | (n >= 0xA && n <= 0xE ? HIRAGANA_A0 : 0) |
-                           (n == 0xF ? HIRAGANA_F0 : 0);
-        t.second_low[n] = HIRAGANA_A0 | KATAKANA_40 | (n == 0xF ? HIRAGANA_9F : 0) | (n <= 1 ? HIRAGANA_F0 : 0) |
-                          (n <= 6 ? KATAKANA_90 : 0) | (n == 0xB ? MARK_5B : 0);
-        t.base[n] = static_cast<unsigned char>(n == 1 ? BASE_MARK : n == 2 ? BASE_HIRAGANA : n == 3 ? BASE_KATAKANA : 0);
-    }
-    return t;
-}
-constexpr nibble_tables NIBBLES = build_nibble_tables();
-
-constexpr unsigned nibble_bits(const unsigned char (&high)[16], const unsigned char (&low)[16], unsigned b) {
-    return high[b >> 4] & low[b & 15];
-}
-
-// Every pair of bytes, against the scan tables.
-constexpr bool nibbles_as_tables() {
-    for (unsigned first = 0; first < 256; ++first)
+constexpr bool arithmetic_gives_the_columns() {
+    for (unsigned first : {0x81u, 0x82u, 0x83u})
         for (unsigned second = 0; second < 256; ++second) {
-            const unsigned f = nibble_bits(NIBBLES.first_high, NIBBLES.first_low, first);
-            const unsigned s = nibble_bits(NIBBLES.second_high, NIBBLES.second_low, second);
-            if (((f & (LEAD_8 | LEAD_HIGH)) != 0) != is_lead(first) || (s & (LEAD_8 | LEAD_HIGH)) != 0) return false;
-            const unsigned kind = TABLES.kind[first];
-            const unsigned column = kind != 0 ? TABLES.column[kind][second] : NO_COLUMN;
-            if (((f & s) != 0) != (column != NO_COLUMN)) return false;
-            if (column != NO_COLUMN && column != ((second - NIBBLES.base[first & 15]) & 0xFF)) return false;
+            const unsigned column = sjis_column(first, second);
+            if (column != NO_COLUMN && column != sjis_column_by_arithmetic(first, second)) return false;
         }
     return true;
 }
-static_assert(nibbles_as_tables());
+static_assert(arithmetic_gives_the_columns());
 
-inline std::uint64_t mask_of(__m256i v) {
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+// A UTF-8 code's column, and whether it is one, as the SIMD steps make them
+// from any second and third byte: the code point's last eight bits less
+// ぁ's, one more from ム on, and the checks of the bytes and of that.
+constexpr unsigned utf8_point_column(unsigned second, unsigned third) {
+    return ((((second << 6) & 0xC0) | (third & 0x3F)) - FIRST_KANA_POINT) & 0xFF;
+}
+constexpr unsigned MU_RAW = KATAKANA_MU_POINT - FIRST_KANA_POINT;
+constexpr unsigned LAST_KATAKANA_RAW = 0x30F6 - FIRST_KANA_POINT;
+
+constexpr unsigned utf8_column_by_arithmetic(unsigned second, unsigned third) {
+    const unsigned raw = utf8_point_column(second, third);
+    return raw + (raw >= MU_RAW && raw <= LAST_KATAKANA_RAW ? 1 : 0);
 }
 
-// A nibble table in both 16-byte lanes, since a shuffle looks up within its
-// lane.
-inline __m256i table_of(const unsigned char (&t)[16]) {
-    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
+constexpr bool utf8_kana_by_arithmetic(unsigned second, unsigned third) {
+    const unsigned raw = utf8_point_column(second, third);
+    return second >= 0x81 && second <= 0x83 && third >= 0x80 && third <= 0xBF &&
+           (raw < static_cast<unsigned>(HIRAGANA_CODES) ||
+            (raw >= static_cast<unsigned>(KATAKANA_COLUMNS) && raw <= LAST_KATAKANA_RAW) ||
+            raw == static_cast<unsigned>(LONG_VOWEL_COLUMN));
 }
 
-// The same masks and codes, 32 bytes at a time, by the nibble tables.
-struct avx2_masks {
-    static step_masks of(const unsigned char* p, step_codes* codes) {
-        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-        const __m256i lf_lo = _mm256_cmpeq_epi8(lo, _mm256_set1_epi8(0x0A));
-        const __m256i lf_hi = _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(0x0A));
-        step_masks m{0, 0, mask_of(lf_lo) | mask_of(lf_hi) << 32};
-        if (_mm256_movemask_epi8(_mm256_or_si256(lo, hi)) == 0) return m;
-        const __m256i nibble = _mm256_set1_epi8(0x0F);
-        for (int j = 0; j < 2; ++j) {
-            const __m256i v = j == 0 ? lo : hi;
-            const __m256i is_lf = j == 0 ? lf_lo : lf_hi;
-            const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * j + 1));
-            const __m256i v_low = _mm256_and_si256(v, nibble);
-            const __m256i first = _mm256_and_si256(
-                _mm256_shuffle_epi8(table_of(NIBBLES.first_high), _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)),
-                _mm256_shuffle_epi8(table_of(NIBBLES.first_low), v_low));
-            const __m256i second = _mm256_and_si256(
-                _mm256_shuffle_epi8(table_of(NIBBLES.second_high), _mm256_and_si256(_mm256_srli_epi16(next, 4), nibble)),
-                _mm256_shuffle_epi8(table_of(NIBBLES.second_low), _mm256_and_si256(next, nibble)));
-            // Adding with saturation moves into bit 7 whether the bits are
-            // at least LEAD_8, and whether the two meet in any (those are
-            // below LEAD_8).
-            m.leadish |= mask_of(_mm256_adds_epu8(first, _mm256_set1_epi8(LEAD_8))) << (32 * j);
-            m.marked |= mask_of(_mm256_adds_epu8(_mm256_and_si256(first, second), _mm256_set1_epi8(0x7F))) << (32 * j);
-            const __m256i col = _mm256_sub_epi8(next, _mm256_shuffle_epi8(table_of(NIBBLES.base), v_low));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes->column + 32 * j),
-                                _mm256_blendv_epi8(col, _mm256_set1_epi8(static_cast<char>(LF_COLUMN)), is_lf));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes->length + 32 * j),
-                                _mm256_add_epi8(_mm256_set1_epi8(2), is_lf));
-        }
-        return m;
+template <unsigned Second>
+constexpr bool utf8_arithmetic_gives_the_columns() {
+    for (unsigned third = 0; third < 256; ++third) {
+        const unsigned column = utf8_column(Second, third);
+        if (utf8_kana_by_arithmetic(Second, third) != (column != NO_COLUMN)) return false;
+        if (column != NO_COLUMN && column != utf8_column_by_arithmetic(Second, third)) return false;
     }
-};
-using simd_masks = avx2_masks;
-#else
-using simd_masks = sse2_masks;
-#endif
-#endif
+    return true;
+}
+static_assert(utf8_arithmetic_gives_the_columns<0x80>());
+static_assert(utf8_arithmetic_gives_the_columns<0x81>());
+static_assert(utf8_arithmetic_gives_the_columns<0x82>());
+static_assert(utf8_arithmetic_gives_the_columns<0x83>());
+static_assert(utf8_arithmetic_gives_the_columns<0x84>());
+
+// The rest of a step's DOS text masks from those of its LFs, CRs and Ctrl-Zs
+// (`crs` and `ctrl_zs`, found only where the step has either): the CRs
+// followed by LF, and what the step leaves to the pass code by code. p[64]
+// is the byte after the step.
+inline void finish_line_ends(step_masks& m, std::uint64_t crs, std::uint64_t ctrl_zs, const unsigned char* p) {
+    m.crs = crs;
+    m.crlfs = crs & (m.lfs >> 1 | static_cast<std::uint64_t>(p[64] == LF) << 63);
+    m.odd = ctrl_zs | (crs & ~m.crlfs);
+}
+
+// In UTF-8 also an E3 among a step's last two bytes with a CR after it past
+// the step: dropping the CR could make a kana of the E3, which the step would
+// already have copied.
+inline void utf8_cr_after_step(step_masks& m, const unsigned char* p) {
+    if ((p[64] == CR || p[65] == CR) && (p[63] == 0xE3 || (p[62] == 0xE3 && p[64] == CR))) m.odd |= 1ull << 63;
+}
 
 // Of the bytes that could lead a two-byte code (bit i of `leadish`), those
 // that do, when bit 0 starts a code. The byte after one that cannot lead
@@ -493,138 +334,297 @@ static_assert(lead_bytes(0b1110) == 0b1010);  // after a one-byte code
 static_assert(lead_bytes(0b1101'1011) == 0b0100'1001);
 static_assert(lead_bytes(~std::uint64_t{0}) == 0x5555555555555555u);
 
-// Scans 64 bytes at a time while AT_HAND are at hand: one set of masks
-// gives every code in them that needs a look. Returns where it stopped, at
-// the start of a code.
+// Scans 64 bytes at a time while AT_HAND bytes and OUTPUT_ROOM room are at
+// hand: one set of masks gives every code in them that needs a look.
+// Returns where it stopped, at the start of a code; there `*odd` says
+// whether it stopped at a step that it leaves to the pass code by code.
 //
 // A step makes the masks of the next step before it takes its own codes.
 // They do not wait for the codes, so the processor makes them while it works
 // through the codes, and the next step's codes can start as soon as these
 // are done: the branch that ends them is hard to foresee, and what follows
 // it waits for it.
-template <letter_style Style, class Masks>
-inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const unsigned char* p, text_stream* out) {
-    // The masks read 65 bytes, and the next step's as many again.
-    static_assert(AT_HAND >= 64 + 65);
-    if (cur.ie - p < AT_HAND) return p;
+template <text_encoding Enc, letter_style Style, class Masks>
+inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const unsigned char* p, bool* odd) {
+    constexpr form_index Form = FORM_OF<Enc, Style>;
+    // The masks read 66 bytes, and the next step's as many again.
+    static_assert(AT_HAND >= 64 + 66);
+    *odd = false;
+    if (cur.ie - p < AT_HAND || cur.oe - cur.op < OUTPUT_ROOM) return p;
     // Local copies, whose addresses are never taken, stay in registers:
     // letters written through c.op cannot change them.
     scan_state st = state;
     cursors c = cur;
+    const bool dos = st.dos;
     step_codes codes[2];
     step_codes* now = &codes[0];
     step_codes* then = &codes[1];
-    step_masks m = Masks::of(p, now);
+    step_masks m = Masks::template of<Enc>(p, now, dos);
     for (;;) {
-        if (c.oe - c.op < OUTPUT_ROOM) {
-            state = st;
-            cur = c;
-            make_output_room<Style>(state, cur, out);
-            st = state;
-            c = cur;
+        if (m.odd != 0) {
+            *odd = true;
+            break;
         }
         step_masks m_next;
         if ((m.leadish | m.marked) == 0) {
-            // Plain ASCII, or at least nothing but LFs to look at.
-            m_next = Masks::of(p + 64, then);
-            take_codes<Style, true>(st, c, p, m.lfs, *now);
-            p += 64;
-        } else {
-            const std::uint64_t leads = lead_bytes(m.leadish);
-            // A code that straddles the 64 bytes is left for the next step.
-            const std::uint64_t straddles = leads >> 63;
-            const std::uint64_t events = ((m.marked & leads) | m.lfs) & ~(straddles << 63);
+            // Plain text, or at least nothing but line ends to look at. A
+            // CR LF that straddles the 64 bytes is left for the next step.
+            const std::uint64_t straddles = m.crlfs >> 63;
+            const std::uint64_t events = ((m.lfs & ~(m.crs << 1)) | m.crlfs) & ~(straddles << 63);
             const unsigned char* next = p + 64 - straddles;
-            m_next = Masks::of(next, then);
-            if (__builtin_popcountll(events & events >> 2) >= DENSE_CODES)
-                take_dense_codes<Style>(st, c, p, events, *now);
+            m_next = Masks::template of<Enc>(next, then, dos);
+            take_line_ends<Style, Form>(st, c, p, events, m.crlfs);
+            p = next;
+        } else {
+            std::uint64_t straddles = m.crlfs >> 63;
+            std::uint64_t marked = m.marked;
+            if constexpr (Enc == ENCODING_SHIFT_JIS) {
+                // A code that straddles the 64 bytes is left for the next
+                // step. A CR LF as a code's second byte is LF as its second
+                // byte: CR LF is written, and the next code starts after it.
+                const std::uint64_t leads = lead_bytes(m.leadish);
+                straddles |= leads >> 63;
+                marked &= leads;
+            }
+            // A UTF-8 code that straddles them is taken here: the masks read
+            // its bytes, and the next step starts within it.
+            const std::uint64_t events = (marked | (m.lfs & ~(m.crs << 1)) | m.crlfs) & ~(straddles << 63);
+            const unsigned char* next = p + 64 - straddles;
+            m_next = Masks::template of<Enc>(next, then, dos);
+            constexpr int step = CODE_LENGTH<Enc>;
+            if (__builtin_popcountll(events & events >> step) >= (step == 2 ? DENSE_CODES : DENSE_CODES_UTF8))
+                take_dense_codes<Style, Form>(st, c, p, events, *now);
             else
-                take_codes<Style>(st, c, p, events, *now);
+                take_codes<Style, Form>(st, c, p, events, *now);
             p = next;
         }
         if (p - st.copied > PENDING_LIMIT) copy_pending(st, c, p);
-        if (c.ie - p < AT_HAND) break;
+        if (c.ie - p < AT_HAND || c.oe - c.op < OUTPUT_ROOM) break;
         m = m_next;
         std::swap(now, then);
     }
     state = st;
     cur = c;
-    return p;
+    return st.copied > p ? st.copied : p;
 }
 
-template <letter_style Style>
-const unsigned char* scan_blocks(scan_state& st, cursors& c, const unsigned char* p, text_stream* out) {
-#ifdef MORVEK_SIMD
-    return scan_steps<Style, simd_masks>(st, c, p, out);
-#else
-    (void)st, (void)c, (void)out;
-    return p;
-#endif
+// The byte that DOS text delivers at q, before `end`: a CR is dropped and
+// the byte after it taken as it is, and any other Ctrl-Z ends the input.
+// NEED_MORE where the bytes at hand end first, ENDED at a Ctrl-Z; `*after`
+// is where the byte's raw bytes end.
+constexpr int NEED_MORE = -1, ENDED = -2;
+
+inline int delivered(const unsigned char* q, const unsigned char* end, bool dos, const unsigned char** after) {
+    if (q == end) return NEED_MORE;
+    if (dos && (*q == CR || *q == CTRL_Z)) {
+        if (*q == CTRL_Z) return ENDED;
+        if (q + 1 == end) return NEED_MORE;
+        *after = q + 2;
+        return q[1];
+    }
+    *after = q + 1;
+    return *q;
 }
 
-// Code by code: the last bytes of each input block, and everything in the
-// scalar build. Returns where it stopped: at the last byte of the block, or
-// at its end.
-template <letter_style Style>
-const unsigned char* scan_codes(scan_state& st, cursors& c, const unsigned char* p, text_stream* out) {
-    while (c.ie - p >= 2) {
-        if (c.oe - c.op < OUTPUT_ROOM) make_output_room<Style>(st, c, out);
-        const unsigned b = p[0];
-        // Whatever follows a lead byte is its second byte, even LF.
-        const unsigned char* at = TABLES.lead[b] && p[1] == 0x0A ? p + 1 : p;
-        const unsigned kind = *at == 0x0A ? 0 : TABLES.kind[b];
-        const unsigned column = *at == 0x0A || kind != 0 ? TABLES.column[kind][p[1]] : NO_COLUMN;
-        p += TABLES.lead[b] ? 2 : 1;
-        if (column != NO_COLUMN) {
-            const std::size_t pending = static_cast<std::size_t>(at - st.copied);
-            copy_pending(st, c, at);
-            take_code<Style>(st, c, at, pending, TABLES.length[*at], column);
+// One code from q: its column (NO_COLUMN for a code that is copied), the
+// bytes it delivers, and where its raw bytes end. False where it cannot tell
+// before more input comes.
+struct scanned_code {
+    unsigned column;
+    int count;
+    unsigned char bytes[2];
+    const unsigned char* end;
+    bool ends_input;  // a Ctrl-Z follows the bytes delivered
+};
+
+template <text_encoding Enc>
+inline bool scan_code(const unsigned char* q, const unsigned char* end, bool dos, bool at_end, scanned_code* code) {
+    const unsigned char* after = q;
+    const int b = delivered(q, end, dos, &after);
+    code->column = NO_COLUMN;
+    code->count = 0;
+    code->ends_input = false;
+    if (b == ENDED) {
+        code->end = end;
+        code->ends_input = true;
+        return true;
+    }
+    if (b == NEED_MORE) {
+        // At the end of the input only a CR can be left, and it is dropped.
+        code->end = end;
+        return at_end;
+    }
+    code->count = 1;
+    code->bytes[0] = static_cast<unsigned char>(b);
+    code->end = after;
+    const unsigned char* after2 = after;
+    if constexpr (Enc == ENCODING_SHIFT_JIS) {
+        // Whatever follows a lead byte is its second byte, even LF; a lead
+        // byte at the end of the input stands alone.
+        if (!is_lead(static_cast<unsigned>(b))) return true;
+        const int t = delivered(after, end, dos, &after2);
+        if (t == NEED_MORE) {
+            if (!at_end) return false;
+            code->end = end;
+        } else if (t == ENDED) {
+            code->ends_input = true;
+            code->end = end;
+        } else {
+            code->count = 2;
+            code->bytes[1] = static_cast<unsigned char>(t);
+            code->end = after2;
+            code->column = sjis_column(static_cast<unsigned>(b), static_cast<unsigned>(t));
         }
-        if (p - st.copied > PENDING_LIMIT) copy_pending(st, c, p);
+    } else {
+        // Only E3 can start a kana; any other byte, and an E3 that starts
+        // none, is copied alone and scanning goes on after it.
+        if (b != 0xE3) return true;
+        const int s = delivered(after, end, dos, &after2);
+        if (s == NEED_MORE) return at_end;
+        if (s < 0x81 || s > 0x83) return true;
+        const unsigned char* after3 = after2;
+        const int t = delivered(after2, end, dos, &after3);
+        if (t == NEED_MORE) return at_end;
+        if (t < 0) return true;
+        const unsigned column = utf8_column(static_cast<unsigned>(s), static_cast<unsigned>(t));
+        if (column != NO_COLUMN) {
+            code->column = column;
+            code->end = after3;
+        }
+    }
+    return true;
+}
+
+// Code by code, writing exactly what fits: the last bytes of the input, the
+// steps the bulk scan leaves, the end of the room, and everything in the
+// scalar implementation. From the start of a code to `stop` or as far as it
+// can; returns where it stopped, at the start of a code.
+template <text_encoding Enc, letter_style Style>
+const unsigned char* scan_codes(scan_state& st, cursors& c, const unsigned char* p, const unsigned char* stop,
+                                bool at_end) {
+    constexpr form_index Form = FORM_OF<Enc, Style>;
+    // The pending bytes first, as far as they fit.
+    if (st.copied < p) {
+        const std::size_t room = static_cast<std::size_t>(c.oe - c.op);
+        if (static_cast<std::size_t>(p - st.copied) > room) {
+            copy_pending(st, c, st.copied + room);
+            return st.copied;
+        }
+        copy_pending(st, c, p);
+    }
+    while (p < stop && !st.ended) {
+        scanned_code code;
+        if (!scan_code<Enc>(p, c.ie, st.dos, at_end, &code)) break;
+        const std::ptrdiff_t room = c.oe - c.op;
+        if (code.column != NO_COLUMN) {
+            const auto& a = FORM_ACTIONS<Form>.at[st.tail + code.column];
+            if (a.add - a.remove > room) break;
+            if constexpr (CAPITALISED<Style>) {
+                const bool starts = RUN_STARTS.at[st.tail + code.column];
+                raise_letter<Form>(st.run_start, starts);
+                st.run_start = starts ? c.op : st.run_start;
+            }
+            c.op -= a.remove;
+            if (a.add > 0) std::memcpy(c.op, a.letters, a.add);
+            c.op += a.add;
+            st.tail = a.next;
+        } else {
+            int need = code.count;
+            for (int i = 0; i < code.count; ++i) need += st.dos && code.bytes[i] == LF;
+            if (need > room) break;
+            for (int i = 0; i < code.count; ++i) {
+                if (st.dos && code.bytes[i] == LF) *c.op++ = CR;
+                *c.op++ = code.bytes[i];
+            }
+            if (code.count != 0) st.tail = 0;
+        }
+        if (code.ends_input) {
+            st.ended = true;
+            st.tail = 0;
+        }
+        p = st.copied = code.end;
     }
     return p;
 }
 
-// Out of line: inlined together into the choice of style, the six passes
-// share one function, and GCC keeps the hot loops' values less well.
-template <letter_style Style>
-[[gnu::noinline]] void convert_in_style(text_stream* in, text_stream* out) {
-    unsigned char spare = 0;
+// The letters of an open run's last this many bytes may still be rewritten.
+template <form_index Form>
+inline constexpr std::size_t HELD_BYTES = 4 * LETTER_FORMS[Form].bytes;
+static_assert(HELD_BYTES<FORM_UTF8_WIDE_LOWER> <= HELD_CAPACITY);
+
+// One step of the transform (transform.h) in one encoding and style, with
+// `Masks` for the bulk scan, or none.
+template <text_encoding Enc, letter_style Style, class Masks>
+[[gnu::noinline]] transform_result transform_in_style(transform_state* ts, const unsigned char* src,
+                                                      std::size_t src_len, unsigned char* dst, std::size_t dst_len,
+                                                      bool at_end) {
+    constexpr form_index Form = FORM_OF<Enc, Style>;
+    if (dst_len < ts->held_len) return {0, 0};
+    unsigned char spare[4] = {};
     scan_state st{};
-    st.spare = st.run_start = &spare;
-    cursors c{in->end, out->pos, out->end};
-    const unsigned char* p = in->pos;
+    st.tail = ts->row;
+    st.spare = spare;
+    st.run_start = ts->run_start >= 0 ? dst + ts->run_start : spare;
+    st.dos = ts->dos_text;
+    st.ended = ts->ended;
+    cursors c{src + src_len, dst, dst + dst_len};
+    if (ts->held_len > 0) std::memcpy(c.op, ts->held, ts->held_len);
+    c.op += ts->held_len;
+    const unsigned char* p = src;
     st.copied = p;
-    for (;;) {
-        p = scan_blocks<Style>(st, c, p, out);
-        p = scan_codes<Style>(st, c, p, out);
-        // Two bytes at hand make every code whole; only the last byte of
-        // the input may stand alone, and then it is written as it is.
-        copy_pending(st, c, p);
-        in->pos = const_cast<unsigned char*>(p);
-        const bool whole = fill_input(in, 2);
-        p = st.copied = in->pos;
-        c.ie = in->end;
-        if (!whole) break;
+    while (!st.ended) {
+        bool odd = false;
+        if constexpr (!std::is_void_v<Masks>) p = scan_steps<Enc, Style, Masks>(st, c, p, &odd);
+        // A step the bulk scan leaves is taken code by code, and so is
+        // everything once it stops.
+        const unsigned char* q = scan_codes<Enc, Style>(st, c, p, odd ? p + 64 : c.ie, at_end);
+        if (!odd || q < p + 64) {
+            p = q;
+            break;
+        }
+        p = q;
     }
-    if constexpr (CAPITALISED<Style>) raise_run_start<Style>(st);
-    out->pos = c.op;
-    if (p != c.ie) write_text_byte(out, *p++);
-    in->pos = const_cast<unsigned char*>(p);
+    if (st.ended) p = st.copied = c.ie;
+    const bool over = at_end || st.ended;
+    std::size_t hold = 0;
+    if (!over && st.tail != 0) {
+        hold = static_cast<std::size_t>(c.op - dst) < HELD_BYTES<Form> ? static_cast<std::size_t>(c.op - dst)
+                                                                        : HELD_BYTES<Form>;
+    }
+    // A first letter that is handed out now is final: its run is over, or
+    // has more letters after it than a kana reaches back.
+    if (st.run_start != spare && (over || st.run_start < c.op - hold)) raise_run_start<Style, Form>(st);
+    ts->run_start = st.run_start != spare ? static_cast<std::int8_t>(st.run_start - (c.op - hold)) : -1;
+    if (hold > 0) std::memcpy(ts->held, c.op - hold, hold);
+    ts->held_len = static_cast<std::uint8_t>(hold);
+    ts->row = static_cast<std::uint16_t>(over ? 0 : st.tail);
+    ts->ended = st.ended;
+    return {static_cast<std::size_t>(p - src), static_cast<std::size_t>(c.op - dst) - hold};
 }
 
-inline void convert_in_any_style(text_stream* in, text_stream* out, letter_style style) {
-    switch (style) {
-    case STYLE_UPPER: return convert_in_style<STYLE_UPPER>(in, out);
-    case STYLE_LOWER: return convert_in_style<STYLE_LOWER>(in, out);
-    case STYLE_CAPITAL: return convert_in_style<STYLE_CAPITAL>(in, out);
-    case STYLE_WIDE_LOWER: return convert_in_style<STYLE_WIDE_LOWER>(in, out);
-    case STYLE_WIDE_UPPER: return convert_in_style<STYLE_WIDE_UPPER>(in, out);
-    case STYLE_WIDE_CAPITAL: return convert_in_style<STYLE_WIDE_CAPITAL>(in, out);
+template <text_encoding Enc, class Masks>
+transform_result transform_in_encoding(transform_state* ts, const unsigned char* src, std::size_t src_len,
+                                       unsigned char* dst, std::size_t dst_len, bool at_end) {
+    switch (ts->style) {
+    case STYLE_UPPER: return transform_in_style<Enc, STYLE_UPPER, Masks>(ts, src, src_len, dst, dst_len, at_end);
+    case STYLE_LOWER: return transform_in_style<Enc, STYLE_LOWER, Masks>(ts, src, src_len, dst, dst_len, at_end);
+    case STYLE_CAPITAL: return transform_in_style<Enc, STYLE_CAPITAL, Masks>(ts, src, src_len, dst, dst_len, at_end);
+    case STYLE_WIDE_LOWER:
+        return transform_in_style<Enc, STYLE_WIDE_LOWER, Masks>(ts, src, src_len, dst, dst_len, at_end);
+    case STYLE_WIDE_UPPER:
+        return transform_in_style<Enc, STYLE_WIDE_UPPER, Masks>(ts, src, src_len, dst, dst_len, at_end);
+    case STYLE_WIDE_CAPITAL:
+        return transform_in_style<Enc, STYLE_WIDE_CAPITAL, Masks>(ts, src, src_len, dst, dst_len, at_end);
     }
+    return {0, 0};
+}
+
+template <class Masks>
+transform_result transform_with(transform_state* ts, const unsigned char* src, std::size_t src_len,
+                                unsigned char* dst, std::size_t dst_len, bool at_end) {
+    if (ts->encoding == ENCODING_UTF8)
+        return transform_in_encoding<ENCODING_UTF8, Masks>(ts, src, src_len, dst, dst_len, at_end);
+    return transform_in_encoding<ENCODING_SHIFT_JIS, Masks>(ts, src, src_len, dst, dst_len, at_end);
 }
 
 }  // namespace
-
-// The pass as scanner_avx2.cpp builds it.
-void convert_stream_avx2(text_stream* in, text_stream* out, letter_style style);

@@ -1,10 +1,34 @@
-#include "converter/converter.h"
 #include "frontend/catalogue.h"
 #include "frontend/command_line.h"
+#include "frontend/convert_stream.h"
+#include "platform/file_stream.h"
 #include "platform/host.h"
-#include "platform/text_stream.h"
 
 namespace {
+
+// The console is DOS text too: each LF of a message goes out as CR LF.
+void write_text(file_stream* s, const char* text) {
+    for (const char* p = text; *p != '\0'; ++p) {
+        static const unsigned char crlf[] = {0x0D, 0x0A};
+        if (*p == '\n')
+            write_bytes(s, crlf, 2);
+        else
+            write_bytes(s, reinterpret_cast<const unsigned char*>(p), 1);
+    }
+}
+
+// `format` with each "%s" replaced by `arg` ("%%" is a percent sign).
+void write_formatted(file_stream* s, const char* format, const char* arg) {
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (p[0] == '%' && (p[1] == 's' || p[1] == '%')) {
+            write_text(s, p[1] == 's' ? arg : "%");
+            ++p;
+        } else {
+            const char one[2] = {*p, '\0'};
+            write_text(s, one);
+        }
+    }
+}
 
 // Messages appear at once, before a long conversion starts.
 void say(const char* text) {
@@ -12,10 +36,16 @@ void say(const char* text) {
     flush_output(standard_output());
 }
 
+// The process end writes out and closes every stream still open.
+[[noreturn]] void finish(int status) {
+    close_all_streams();
+    end_process(status);
+}
+
 [[noreturn]] void myexit(const char* text) {
     write_text(standard_output(), text);
     say("\n");
-    end_process(1);
+    finish(1);
 }
 
 }  // namespace
@@ -25,16 +55,16 @@ int main(int argc, char** argv) {
     command_words cmd;
     if (!read_command_words(argc, argv, &cmd)) {
         write_formatted(standard_error(), catalogue.msg_usage, program_name(argc > 0 ? argv[0] : PROGRAM_NAME));
-        end_process(1);
+        finish(1);
     }
-    text_stream* in = open_read_text(cmd.input);
+    file_stream* in = open_read(cmd.input);
     if (in == nullptr) myexit(catalogue.msg_open_input_failed);
-    text_stream* out = open_write_text(cmd.output, in);
+    file_stream* out = open_write(cmd.output, in);
     if (out == nullptr) myexit(catalogue.msg_open_output_failed);
     say(catalogue.msg_progress);
     convert_stream(in, out, cmd.style);
-    if (!close_text(in)) myexit(catalogue.msg_close_input_failed);
-    if (!close_text(out)) myexit(catalogue.msg_close_output_failed);
+    if (!close_stream(in)) myexit(catalogue.msg_close_input_failed);
+    if (!close_stream(out)) myexit(catalogue.msg_close_output_failed);
     say(catalogue.msg_success);
-    end_process(0);
+    finish(0);
 }

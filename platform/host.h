@@ -37,6 +37,5 @@ void start_process(int* argc, char*** argv);
 // messages are written in.
 const char* program_name(const char* argv0);
 
-// Writes out and closes every stream still open (their results are ignored),
-// then ends the process with `status`.
+// Ends the process with `status`; the streams above are closed before.
 [[noreturn]] void end_process(int status);

@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "platform/host.h"
-#include "platform/text_stream.h"
 
 host_file host_open_read(const char* name) {
     const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
@@ -78,13 +77,8 @@ void start_process(int*, char***) {
     for (int fd = 0; fd <= 2; ++fd)
         if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) ::open("/dev/null", O_RDWR);
     std::signal(SIGPIPE, SIG_IGN);
-    standard_output();
-    standard_error();
 }
 
 const char* program_name(const char* argv0) { return argv0; }
 
-void end_process(int status) {
-    close_all_streams();
-    std::exit(status);
-}
+void end_process(int status) { std::exit(status); }

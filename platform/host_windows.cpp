@@ -14,7 +14,6 @@
 
 #include "platform/command_words.h"
 #include "platform/host.h"
-#include "platform/text_stream.h"
 
 namespace {
 
@@ -183,8 +182,6 @@ void start_process(int* argc, char*** argv) {
     standard_handle(STD_INPUT_HANDLE);
     std_out = standard_handle(STD_OUTPUT_HANDLE);
     std_err = standard_handle(STD_ERROR_HANDLE);
-    standard_output();
-    standard_error();
 
     // The program's name ends where Windows ends it: at a blank, or within
     // double quotes at the closing one. Only the words after it are split
@@ -218,7 +215,4 @@ const char* program_name(const char* argv0) {
     return name.c_str();
 }
 
-void end_process(int status) {
-    close_all_streams();
-    ExitProcess(static_cast<UINT>(status));
-}
+void end_process(int status) { ExitProcess(static_cast<UINT>(status)); }

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The whole test suite, on a fresh Debian 12 machine too: first it installs
 # what the machine lacks (as root, or through sudo), then runs the normal
-# build and its tests; the same tests built with AddressSanitizer and UBSan,
-# with the SIMD paths as they ship, without the AVX2 copy of the pass, and
-# with their scalar twins; the Windows programs, cross-built, and their tests
-# under wine; the fuzzer for a bounded time; the benchmark script on a small
-# corpus. The 5 GiB test is left out here: ctest --test-dir build -L huge
+# build and its tests (each implementation of the pass that the processor
+# has runs in them); the same tests built with AddressSanitizer and UBSan;
+# the Windows programs, cross-built, and their tests under wine; the fuzzer
+# for a bounded time; the benchmark script on a small corpus. The 5 GiB test
+# is left out here: ctest --test-dir build -L huge
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -33,18 +33,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" -LE huge
 
-# The pass as it ships (with AVX2 where the processor has it), without the
-# AVX2 copy, and with the scalar twins of every SIMD path.
-for variant in sanitize sse2 scalar; do
-  step "tests under AddressSanitizer and UBSan ($variant)"
-  scalar=OFF avx2=ON
-  [ "$variant" = scalar ] && scalar=ON
-  [ "$variant" = sse2 ] && avx2=OFF
-  cmake -S . -B "build-$variant" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEK_SANITIZE=ON -DMORVEK_SCALAR=$scalar \
-    -DMORVEK_AVX2=$avx2
-  cmake --build "build-$variant" -j "$jobs"
-  ctest --test-dir "build-$variant" --output-on-failure -j "$jobs" -LE huge
-done
+step "tests under AddressSanitizer and UBSan"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEK_SANITIZE=ON
+cmake --build build-sanitize -j "$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE huge
 
 step "Windows programs, cross-built, tests under wine"
 # A wine prefix of its own, made before the tests so that its first start

@@ -1,7 +1,10 @@
 // The conversion rules as tables of {input, want}. Inputs are written in
-// UTF-8 and turned into Shift-JIS, except in the groups of raw bytes. Every
-// case is run whole, split at every byte offset, in refills of 1 and 3 bytes,
-// and (where it ends on a code boundary) repeated many times.
+// UTF-8: each case runs in UTF-8 as it stands and in Shift-JIS (iconv),
+// except the groups of raw bytes, which are one encoding's. Every case runs
+// through every implementation of the pass: whole, split at every byte
+// offset, in pieces of 1 and 3 bytes with room of just the bound, at every
+// place of a 64-byte step, and (where it ends on a code boundary) repeated
+// many times in pieces of several sizes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,8 +27,13 @@ struct styled_conversion {
 
 // True when the input ends inside a code or on a CR or Ctrl-Z, so that what
 // follows it would change its meaning.
-bool open_ended(const std::string& in) {
+bool open_ended(const std::string& in, const options& o) {
     if (in.find_first_of("\r\x1a") != std::string::npos) return true;
+    if (o.encoding == MORVEK_UTF8) {
+        const std::size_t n = in.size();
+        return (n >= 1 && static_cast<unsigned char>(in[n - 1]) == 0xE3) ||
+               (n >= 2 && static_cast<unsigned char>(in[n - 2]) == 0xE3);
+    }
     std::size_t i = 0;
     while (i < in.size()) {
         unsigned char b = static_cast<unsigned char>(in[i]);
@@ -34,20 +42,18 @@ bool open_ended(const std::string& in) {
     return i > in.size();
 }
 
-void check(const std::string& in, const std::string& want, letter_style style) {
-    SCOPED_TRACE("input: " + hex(in));
-    std::string got = convert(in, style);
-    ASSERT_EQ(hex(got), hex(want));
+void check_one(const std::string& in, const std::string& want, const options& o) {
+    ASSERT_EQ(hex(convert(in, o)), hex(want));
+    ASSERT_EQ(hex(convert(in, o, 0)), hex(want)) << "room of just the bound";
     for (std::size_t k = 1; k < in.size(); ++k)
-        ASSERT_EQ(hex(convert(in, style, k)), hex(want)) << "split at " << k;
-    ASSERT_EQ(hex(convert(in, style, 0, 1)), hex(want)) << "1-byte refills";
-    ASSERT_EQ(hex(convert(in, style, 0, 3)), hex(want)) << "3-byte refills";
-    if (open_ended(in)) return;
+        ASSERT_EQ(hex(convert_in_pieces(in, o, k, 0)), hex(want)) << "split at " << k;
+    ASSERT_EQ(hex(convert_in_pieces(in, o, 0, 1, 0)), hex(want)) << "1-byte pieces";
+    ASSERT_EQ(hex(convert_in_pieces(in, o, 0, 3, 0)), hex(want)) << "3-byte pieces";
+    if (open_ended(in, o)) return;
     // At every place of a 64-byte step of the bulk scan.
     const std::string pad(150, 'a');
     for (std::size_t shift = 0; shift <= 64; ++shift)
-        ASSERT_EQ(hex(convert(pad.substr(0, shift) + in + " " + pad, style)),
-                  hex(pad.substr(0, shift) + want + " " + pad))
+        ASSERT_EQ(hex(convert(pad.substr(0, shift) + in + " " + pad, o)), hex(pad.substr(0, shift) + want + " " + pad))
             << "after " << shift << " bytes";
     // A blank ends every run, so the cases repeat independently.
     std::string many_in, many_want;
@@ -55,17 +61,39 @@ void check(const std::string& in, const std::string& want, letter_style style) {
         many_in += in + " ";
         many_want += want + " ";
     }
-    ASSERT_EQ(convert(many_in, style), many_want) << "repeated";
-    ASSERT_EQ(convert(many_in, style, 5, 7), many_want) << "repeated, 7-byte refills";
-    ASSERT_EQ(convert(many_in, style, 0, 0, 4099), many_want) << "repeated, small output blocks";
+    ASSERT_EQ(convert(many_in, o), many_want) << "repeated";
+    ASSERT_EQ(convert_in_pieces(many_in, o, 5, 7, 0), many_want) << "repeated, 7-byte pieces";
+    // Room of just the bound: the steps stop where the room runs short.
+    ASSERT_EQ(convert_in_pieces(many_in, o, 0, 600, 0), many_want) << "repeated, 600-byte pieces";
+    ASSERT_EQ(convert_in_pieces(many_in, o, 0, 4099), many_want) << "repeated, 4099-byte pieces";
 }
 
+void check(const std::string& in, const std::string& want, const options& o) {
+    for_each_implementation([&](const char* implementation) {
+        SCOPED_TRACE(std::string(implementation) + (o.encoding == MORVEK_UTF8 ? ", UTF-8" : ", Shift-JIS") +
+                     (o.flags != 0 ? ", DOS text" : "") + ", input: " + hex(in));
+        check_one(in, want, o);
+        // Without line ends and Ctrl-Z the DOS text conversion changes
+        // nothing.
+        if (o.flags != 0 && in.find_first_of("\r\n\x1a") == std::string::npos) {
+            const options plain{o.style, o.encoding, 0};
+            ASSERT_EQ(hex(convert(in, plain)), hex(want)) << "not as DOS text";
+            for (std::size_t k = 1; k < in.size(); ++k)
+                ASSERT_EQ(hex(convert_in_pieces(in, plain, k, 0)), hex(want)) << "not as DOS text, split at " << k;
+        }
+    });
+}
+
+// Each case in both encodings.
 void check_text(const std::vector<conversion>& cases, letter_style style = STYLE_UPPER) {
-    for (const conversion& c : cases) check(sjis(c.in), sjis(c.want), style);
+    for (const conversion& c : cases) {
+        check(sjis(c.in), sjis(c.want), {style, MORVEK_SHIFT_JIS, MORVEK_DOS_TEXT});
+        check(c.in, c.want, {style, MORVEK_UTF8, MORVEK_DOS_TEXT});
+    }
 }
 
-void check_raw(const std::vector<conversion>& cases) {
-    for (const conversion& c : cases) check(c.in, c.want, STYLE_UPPER);
+void check_raw(const std::vector<conversion>& cases, int encoding = MORVEK_SHIFT_JIS) {
+    for (const conversion& c : cases) check(c.in, c.want, {STYLE_UPPER, encoding, MORVEK_DOS_TEXT});
 }
 
 std::string bytes(std::initializer_list<unsigned char> b) { return std::string(b.begin(), b.end()); }
@@ -84,7 +112,29 @@ TEST(Scanner, CopiesEverythingButKana) {
         {"a\x81\x5b" "b", "ab"},
     });
     std::string nul_bytes = bytes({0x00, 0x61, 0x00});
-    check(nul_bytes, nul_bytes, STYLE_UPPER);
+    check(nul_bytes, nul_bytes, {});
+}
+
+// UTF-8 has nothing but the kana to look at: every other byte is copied,
+// whole characters or broken ones.
+TEST(Scanner, Utf8CopiesEverythingButKana) {
+    check_raw({
+        // a kana cut short, E3 before other bytes, lone continuation bytes
+        {"\xe3\x81", "\xe3\x81"},
+        {"\xe3\x81 \xe3", "\xe3\x81 \xe3"},
+        {"\xe3\x41\x42", "\xe3\x41\x42"},
+        {"\x81\x82\xa9\x8b", "\x81\x82\xa9\x8b"},
+        {"\xe3\xe3\x81\x8b", "\xe3KA"},
+        {"\xe3\x81\xe3\x81\x8b", "\xe3\x81KA"},
+        {"\xe3\x81\x8b\xe3\x81", "KA\xe3\x81"},
+        // the overlong forms of a kana are none
+        {"\xf0\x83\x81\x8b\xe0\x83\x81\x8b", "\xf0\x83\x81\x8b\xe0\x83\x81\x8b"},
+        // the code points beside the kana: U+3040, ゔ, ゠, ヷ, ・, ヽ, ヿ
+        {"\xe3\x81\x80\xe3\x82\x94\xe3\x82\xa0\xe3\x83\xb7\xe3\x83\xbb\xe3\x83\xbd\xe3\x83\xbf",
+         "\xe3\x81\x80\xe3\x82\x94\xe3\x82\xa0\xe3\x83\xb7\xe3\x83\xbb\xe3\x83\xbd\xe3\x83\xbf"},
+        // other scripts, and characters of four bytes
+        {"\xc3\xa9\xea\xb0\x80\xf0\x9f\x98\x80\xe3\x81\x8b", "\xc3\xa9\xea\xb0\x80\xf0\x9f\x98\x80KA"},
+    }, MORVEK_UTF8);
 }
 
 TEST(Scanner, FramingFollowsTheFirstByte) {
@@ -111,7 +161,7 @@ TEST(Scanner, FramingFollowsTheFirstByte) {
     // So it does within a run long enough for the run's own loop.
     std::string ka, kaka;
     for (int i = 0; i < 20; ++i) ka += "\x83\x4a", kaka += "KA";
-    check(ka + "\x83\x7f" + ka, kaka + "MI" + kaka, STYLE_UPPER);
+    check(ka + "\x83\x7f" + ka, kaka + "MI" + kaka, {});
 }
 
 TEST(Scanner, RunsEndAtOtherCodesAndScriptChanges) {
@@ -305,25 +355,39 @@ TEST(Styles, EachStyleWritesTheSameLetters) {
         // nothing pending writes nothing, in every style
         {STYLE_WIDE_CAPITAL, "a b。", "a b。"},
     };
-    for (const styled_conversion& c : cases) check(sjis(c.in), sjis(c.want), c.style);
+    for (const styled_conversion& c : cases) {
+        check(sjis(c.in), sjis(c.want), {c.style, MORVEK_SHIFT_JIS, MORVEK_DOS_TEXT});
+        check(c.in, c.want, {c.style, MORVEK_UTF8, MORVEK_DOS_TEXT});
+    }
 }
 
-// Far more output than one block, so that the block's end falls on every
-// position of runs and copied codes.
-TEST(Styles, ManyRunsAcrossOutputBlocks) {
+// Far more output than one piece, so that the pieces' ends fall on every
+// position of runs and copied codes, with room of just the bound.
+TEST(Styles, ManyRunsAcrossPieces) {
     constexpr letter_style styles[] = {STYLE_UPPER, STYLE_CAPITAL, STYLE_WIDE_CAPITAL};
-    for (letter_style style : styles) {
-        const std::string unit_in = sjis("きゃく。") + "\x82";
-        const std::string unit_want = styled("KYAKU", style) + sjis("。") + "\x82\r\n";
-        std::string in, want;
-        for (int i = 0; i < 40000; ++i) {
-            in += unit_in.substr(0, unit_in.size() - (i % 3 == 0)) + (i % 3 == 0 ? "a" : "\n");
-            want += i % 3 == 0 ? styled("KYAKU", style) + sjis("。") + "a" : unit_want;
+    for (int encoding : {MORVEK_SHIFT_JIS, MORVEK_UTF8}) {
+        const bool utf8 = encoding == MORVEK_UTF8;
+        // A cut code before each line end: a lone lead byte, or E3 81.
+        const std::string unit_in = (utf8 ? std::string("きゃく。") : sjis("きゃく。")) + (utf8 ? "\xe3\x81" : "\x82");
+        const std::string stop = utf8 ? std::string("。") : sjis("。");
+        for (letter_style style : styles) {
+            const options o{style, encoding, MORVEK_DOS_TEXT};
+            const std::string unit_want = styled("KYAKU", style, encoding) + stop + unit_in.substr(unit_in.size() - (utf8 ? 2 : 1)) + "\r\n";
+            std::string in, want;
+            for (int i = 0; i < 40000; ++i) {
+                const bool whole = i % 3 == 0;
+                in += unit_in.substr(0, unit_in.size() - (whole ? (utf8 ? 2 : 1) : 0)) + (whole ? "a" : "\n");
+                want += whole ? styled("KYAKU", style, encoding) + stop + "a" : unit_want;
+            }
+            for_each_implementation([&](const char* implementation) {
+                SCOPED_TRACE(std::string(implementation) + ", style " + std::to_string(style) + ", encoding " +
+                             std::to_string(encoding));
+                ASSERT_EQ(convert(in, o), want);
+                ASSERT_EQ(convert_in_pieces(in, o, 0, 4099), want) << "4099-byte pieces";
+                for (std::size_t piece = 4096; piece < 4096 + 16; ++piece)
+                    ASSERT_EQ(convert_in_pieces(in, o, 0, piece, 0), want) << "pieces of " << piece;
+            });
         }
-        ASSERT_EQ(convert(in, style), want) << "style " << style;
-        ASSERT_EQ(convert(in, style, 0, 4099), want) << "style " << style << ", odd refills";
-        for (std::size_t block = 4096; block < 4096 + 16; ++block)
-            ASSERT_EQ(convert(in, style, 0, 0, block), want) << "style " << style << ", output block " << block;
     }
 }
 
@@ -396,29 +460,108 @@ std::string random_text(unsigned seed, std::size_t size, unsigned kana_share = 0
     return s;
 }
 
+// The same for UTF-8: kana of both scripts, the mark, ASCII, kanji and
+// other characters, and broken sequences: cut, overlong, lone continuation
+// bytes, E3 before anything.
+std::string random_utf8(unsigned seed, std::size_t size, unsigned kana_share = 0) {
+    std::string s;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245 + 12345;
+        return (seed >> 8) % n;
+    };
+    auto point = [&s](unsigned p) {
+        if (p < 0x80) {
+            s += static_cast<char>(p);
+        } else if (p < 0x800) {
+            s += static_cast<char>(0xC0 | p >> 6);
+            s += static_cast<char>(0x80 | (p & 0x3F));
+        } else {
+            s += static_cast<char>(0xE0 | p >> 12);
+            s += static_cast<char>(0x80 | (p >> 6 & 0x3F));
+            s += static_cast<char>(0x80 | (p & 0x3F));
+        }
+    };
+    bool katakana = false;
+    while (s.size() < size) {
+        const unsigned r = next(100);
+        if (r < kana_share) {
+            if (next(30) == 0) katakana = !katakana;
+            const unsigned pick = next(60);
+            point(pick < 2 ? 0x30FC : pick < 5 ? (katakana ? 0x30C3 : 0x3063) : katakana ? 0x30A1 + next(0x56) : 0x3041 + next(0x53));
+        } else if (r < 30) {
+            point(0x3041 + next(0x53));
+        } else if (r < 45) {
+            point(0x30A1 + next(0x56));
+        } else if (r < 48) {
+            point(0x30FC);
+        } else if (r < 52) {
+            point(0x3040 + next(0xC0));  // the blocks' other code points too
+        } else if (r < 60) {
+            s.append(1 + next(40), static_cast<char>(' ' + next(95)));
+        } else if (r < 64) {
+            s += '\n';
+        } else if (r < 66) {
+            s += next(4) ? "\r\n" : "\r";
+        } else if (r < 72) {
+            point(0x4E00 + next(0x5000));  // kanji
+        } else if (r < 76) {
+            point(0xFF21 + next(0x3A));  // full-width letters
+        } else if (r < 80) {
+            // A kana cut short, or E3 before another byte.
+            s += '\xe3';
+            if (next(2)) s += static_cast<char>(0x81 + next(3));
+        } else if (r < 83) {
+            // The overlong four-byte form of a kana.
+            const unsigned p = 0x3041 + next(0x53);
+            s += '\xf0';
+            s += static_cast<char>(0x80 | p >> 12);
+            s += static_cast<char>(0x80 | (p >> 6 & 0x3F));
+            s += static_cast<char>(0x80 | (p & 0x3F));
+        } else if (r < 88) {
+            s += static_cast<char>(next(256));
+        } else {
+            const unsigned p = 0x3041 + next(0x53);
+            for (unsigned i = 0, n = 2 + next(60); i < n; ++i) point(p);
+        }
+    }
+    return s;
+}
+
 TEST(Scanner, RandomTextMatchesThePlainConversion) {
     constexpr letter_style styles[] = {STYLE_UPPER,      STYLE_LOWER,      STYLE_CAPITAL,
                                        STYLE_WIDE_LOWER, STYLE_WIDE_UPPER, STYLE_WIDE_CAPITAL};
     for (unsigned seed = 1; seed <= 400; ++seed) {
         // Every fourth text mostly kana, runs broken now and then.
-        std::string in = random_text(seed, seed * 37 % 9000, seed % 4 == 1 ? 85 + seed % 15 : 0);
-        // A Ctrl-Z ends the input; most cases should go on past it.
-        if (seed % 4 != 0)
-            for (char& c : in)
-                if (c == '\x1a') c = 'z';
-        for (letter_style style : styles) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + ", style " + std::to_string(style));
-            const std::string want = reference_convert(in, style);
-            ASSERT_EQ(convert(in, style), want);
-            ASSERT_EQ(convert(in, style, seed % 97, 1 + seed % 13), want) << "odd refills";
-            ASSERT_EQ(convert(in, style, 0, 0, 4096 + seed % 61), want) << "small output blocks";
+        const unsigned kana = seed % 4 == 1 ? 85 + seed % 15 : 0;
+        for (int encoding : {MORVEK_SHIFT_JIS, MORVEK_UTF8}) {
+            std::string in = encoding == MORVEK_UTF8 ? random_utf8(seed, seed * 37 % 9000, kana)
+                                                     : random_text(seed, seed * 37 % 9000, kana);
+            // A Ctrl-Z ends the input; most cases should go on past it.
+            if (seed % 4 != 0)
+                for (char& c : in)
+                    if (c == '\x1a') c = 'z';
+            for (letter_style style : styles) {
+                for (unsigned flags : {MORVEK_DOS_TEXT, 0u}) {
+                    if (flags == 0 && seed % 2 == 0) continue;
+                    const options o{style, encoding, flags};
+                    const std::string want = reference_convert(in, o);
+                    for_each_implementation([&](const char* implementation) {
+                        SCOPED_TRACE(std::string(implementation) + ", seed " + std::to_string(seed) + ", style " +
+                                     std::to_string(style) + ", encoding " + std::to_string(encoding) + ", flags " +
+                                     std::to_string(flags));
+                        ASSERT_EQ(convert(in, o), want);
+                        ASSERT_EQ(convert_in_pieces(in, o, seed % 97, 1 + seed % 13, 0), want) << "odd pieces";
+                        ASSERT_EQ(convert_in_pieces(in, o, 0, 600 + seed % 61, 0), want) << "pieces of the bound";
+                    });
+                }
+            }
         }
     }
 }
 
 TEST(TextConversion, LineEndsAndCtrlZ) {
     // No repetition here: a CR or Ctrl-Z changes what follows it.
-    check_raw({
+    const std::vector<conversion> both = {
         {"a\r\nb", "a\r\nb"},
         {"a\nb", "a\r\nb"},
         {"a\rb", "ab"},
@@ -427,15 +570,72 @@ TEST(TextConversion, LineEndsAndCtrlZ) {
         {"a\r", "a"},
         // the byte after a CR is delivered unchecked, even Ctrl-Z
         {"a\r\x1a" "b", "a\x1a" "b"},
+    };
+    check_raw(both);
+    check_raw(both, MORVEK_UTF8);
+    check_raw({
         // Ctrl-Z ends a run and the input; a CR inside a code is dropped
         {"\x82\xa9\x1a\x82\xab", "KA"},
         {"\x82\xa9\x82\x1a", "KA\x82"},
         {"\x82\r\xa9", "KA"},
+        {"\x82\r\r\xa9", "\x82\r\xa9"},
+        {"\x82\r\n", "\x82\r\n"},
     });
+    check_raw({
+        {"\xe3\x81\x8b\x1a\xe3\x81\x8b", "KA"},
+        {"\xe3\x81\x1a", "\xe3\x81"},
+        {"\xe3\r\x81\r\x8b", "KA"},
+        {"\xe3\x81\r\x8b\r\n", "KA\r\n"},
+        {"\xe3\r\r\x81\x8b", "\xe3\r\x81\x8b"},
+    }, MORVEK_UTF8);
+}
+
+// A CR that DOS text drops within a code, and the other CRs and Ctrl-Zs
+// that the bulk scan leaves to the pass code by code, at every place of a
+// 64-byte step, with enough text after them for the steps to meet them.
+TEST(TextConversion, CrsWithinCodesAtEveryPlaceOfAStep) {
+    const std::string pieces[][2] = {
+        {"\x82\r\xa9\x82\r\r\xab", "\xe3\r\x81\r\x8b\xe3\x81\r\x8b"},
+        {"\x82\xa9\r\r\n\x83\r\x4a", "\xe3\x81\x8b\r\r\n\xe3\r\x82\xab"},
+        {"a\rb\x82\r\n\x82\xa9\r", "a\rb\xe3\r\n\xe3\x81\x8b\r"},
+        {"\x82\xa9\x1a\x82\xab", "\xe3\x81\x8b\x1a\xe3\x81\x8d"},
+    };
+    const std::string tail(200, 'b');
+    for (int encoding : {MORVEK_SHIFT_JIS, MORVEK_UTF8}) {
+        for (const auto& piece : pieces) {
+            for (std::size_t shift = 0; shift <= 64; ++shift) {
+                const std::string in = std::string(shift, 'a') + piece[encoding] + tail + piece[encoding] + tail;
+                const options o{STYLE_UPPER, encoding, MORVEK_DOS_TEXT};
+                const std::string want = reference_convert(in, o);
+                for_each_implementation([&](const char* implementation) {
+                    ASSERT_EQ(hex(convert(in, o)), hex(want)) << implementation << ", after " << shift << " bytes";
+                });
+            }
+        }
+    }
+}
+
+// Without the DOS text conversion LF, CR and Ctrl-Z are bytes like others.
+TEST(TextConversion, NoneWithoutTheFlag) {
+    const struct {
+        int encoding;
+        const char* in;
+        const char* want;
+    } cases[] = {
+        {MORVEK_SHIFT_JIS, "a\r\nb\nc\rd\x1a" "e", "a\r\nb\nc\rd\x1a" "e"},
+        {MORVEK_UTF8, "a\r\nb\nc\rd\x1a" "e", "a\r\nb\nc\rd\x1a" "e"},
+        {MORVEK_SHIFT_JIS, "\x82\xa9\r\n\x82\xa9\x1a", "KA\r\nKA\x1a"},
+        {MORVEK_UTF8, "\xe3\x81\x8b\r\xe3\x81\x8b\n", "KA\rKA\n"},
+        // whatever follows a lead byte is its second byte
+        {MORVEK_SHIFT_JIS, "\x82\r\xa9", "\x82\r\xa9"},
+        {MORVEK_SHIFT_JIS, "\x82\n", "\x82\n"},
+        {MORVEK_UTF8, "\xe3\r\x81\x8b", "\xe3\r\x81\x8b"},
+    };
+    for (const auto& c : cases) check(c.in, c.want, {STYLE_UPPER, c.encoding, 0});
 }
 
 // The bulk copy of plain ASCII must give exactly what the byte-at-a-time
-// conversion gives, wherever its blocks and the refills fall.
+// conversion gives, wherever the steps and the pieces fall.
 TEST(TextConversion, BulkCopyMatchesByteByByte) {
     std::string in;
     unsigned seed = 12345;
@@ -457,8 +657,12 @@ TEST(TextConversion, BulkCopyMatchesByteByByte) {
         if (c == 0x0A) want += '\r';
         want += static_cast<char>(c);
     }
-    for (std::size_t chunk : {0u, 1u, 15u, 16u, 17u, 4095u, 65537u})
-        ASSERT_EQ(convert(in, STYLE_UPPER, 0, chunk), want) << "refills of " << chunk;
+    for_each_implementation([&](const char* implementation) {
+        for (std::size_t piece : {0u, 1u, 15u, 16u, 17u, 4095u, 65537u})
+            for (int encoding : {MORVEK_SHIFT_JIS, MORVEK_UTF8})
+                ASSERT_EQ(convert_in_pieces(in, {STYLE_UPPER, encoding, MORVEK_DOS_TEXT}, 0, piece), want)
+                    << implementation << ", pieces of " << piece;
+    });
 }
 
 }  // namespace

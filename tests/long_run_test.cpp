@@ -1,7 +1,7 @@
-// Kana runs far longer than an output block come out whole, in every style:
-// a run's last letters stay in reach of its next kana when the block is
-// written out. Prefixes of 0 to 9 ん shift where the block fills, so that
-// rewrites fall on its edge.
+// Kana runs far longer than a piece come out whole, in every style and both
+// encodings: a run's last letters stay in reach of its next kana when a
+// piece's output is handed out. Prefixes of 0 to 9 ん shift where the pieces
+// end, so that rewrites fall on their edge.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,33 +31,40 @@ constexpr letter_style ALL_STYLES[] = {STYLE_UPPER,      STYLE_LOWER,      STYLE
                                        STYLE_WIDE_LOWER, STYLE_WIDE_UPPER, STYLE_WIDE_CAPITAL};
 
 TEST(LongRuns, OutputFollowsThePattern) {
-    for (const pattern& p : PATTERNS) {
-        const std::string unit = sjis(p.unit);
-        for (int prefix = 0; prefix < 10; ++prefix) {
-            std::string in, upper;
-            for (int i = 0; i < prefix; ++i) {
-                in += sjis("ん");
-                upper += 'N';
-            }
-            while (upper.size() < 6000) {
-                in += unit;
-                upper += p.romaji;
-            }
-            // A consonant at the end consumes a trailing placeholder.
-            in += sjis("か");
-            if (upper.size() >= 4 && upper.compare(upper.size() - 4, 4, "XTSU") == 0)
-                upper.replace(upper.size() - 4, 4, "KKA");
-            else
-                upper += "KA";
-            const std::string framed = "<" + in + ">";
-            for (letter_style style : ALL_STYLES) {
-                std::string want = styled(upper, style);
-                want.insert(want.begin(), '<');
-                want += '>';
-                std::string got = convert(framed, style);
-                ASSERT_EQ(got, want) << p.unit << " after " << prefix << " N, style " << style;
-                ASSERT_EQ(convert(framed, style, 0, 999), want) << "999-byte refills";
-                ASSERT_EQ(convert(framed, style, 0, 0, 4096 + prefix), want) << "small output blocks";
+    for (int encoding : {MORVEK_SHIFT_JIS, MORVEK_UTF8}) {
+        auto text = [encoding](const char* utf8) { return encoding == MORVEK_UTF8 ? std::string(utf8) : sjis(utf8); };
+        for (const pattern& p : PATTERNS) {
+            const std::string unit = text(p.unit);
+            for (int prefix = 0; prefix < 10; ++prefix) {
+                std::string in, upper;
+                for (int i = 0; i < prefix; ++i) {
+                    in += text("ん");
+                    upper += 'N';
+                }
+                while (upper.size() < 6000) {
+                    in += unit;
+                    upper += p.romaji;
+                }
+                // A consonant at the end consumes a trailing placeholder.
+                in += text("か");
+                if (upper.size() >= 4 && upper.compare(upper.size() - 4, 4, "XTSU") == 0)
+                    upper.replace(upper.size() - 4, 4, "KKA");
+                else
+                    upper += "KA";
+                const std::string framed = "<" + in + ">";
+                for (letter_style style : ALL_STYLES) {
+                    const options o{style, encoding, MORVEK_DOS_TEXT};
+                    std::string want = styled(upper, style, encoding);
+                    want.insert(want.begin(), '<');
+                    want += '>';
+                    for_each_implementation([&](const char* implementation) {
+                        SCOPED_TRACE(std::string(implementation) + ", " + p.unit + " after " + std::to_string(prefix) +
+                                     " N, style " + std::to_string(style) + ", encoding " + std::to_string(encoding));
+                        ASSERT_EQ(convert(framed, o), want);
+                        ASSERT_EQ(convert_in_pieces(framed, o, 0, 999), want) << "999-byte pieces";
+                        ASSERT_EQ(convert_in_pieces(framed, o, 0, 1000 + prefix, 0), want) << "pieces of the bound";
+                    });
+                }
             }
         }
     }
@@ -70,12 +77,16 @@ TEST(LongRuns, TwoLongRunsAreCapitalisedApart) {
         upper += "KA";
     }
     std::string want = styled(upper, STYLE_CAPITAL);
-    EXPECT_EQ(convert(in + " " + in, STYLE_CAPITAL), want + " " + want);
-    EXPECT_EQ(convert(in + " " + in, STYLE_CAPITAL, 0, 0, 4100), want + " " + want);
+    const options capital{STYLE_CAPITAL};
     std::string katakana;
     for (int i = 0; i < 3000; ++i) katakana += sjis("カ");
-    EXPECT_EQ(convert(in + katakana, STYLE_WIDE_CAPITAL),
-              styled(upper, STYLE_WIDE_CAPITAL) + styled(upper, STYLE_WIDE_CAPITAL));
+    for_each_implementation([&](const char* implementation) {
+        EXPECT_EQ(convert(in + " " + in, capital), want + " " + want) << implementation;
+        EXPECT_EQ(convert_in_pieces(in + " " + in, capital, 0, 1025, 0), want + " " + want) << implementation;
+        EXPECT_EQ(convert(in + katakana, {STYLE_WIDE_CAPITAL}),
+                  styled(upper, STYLE_WIDE_CAPITAL) + styled(upper, STYLE_WIDE_CAPITAL))
+            << implementation;
+    });
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 #include "converter/kana_rules.h"
 
+inline constexpr unsigned LONG_VOWEL_MARK = 0x815B;
+
 namespace {
 
 #ifdef _WIN32
@@ -73,6 +75,10 @@ std::string utf8_of_sjis(const std::string& bytes, bool* ok) {
     return recode("UTF-8", "SHIFT_JIS", bytes, ok);
 }
 
+std::string cp932(const std::string& utf8, bool* ok) { return recode("CP932", "UTF-8", utf8, ok); }
+
+std::string utf8_of_cp932(const std::string& bytes, bool* ok) { return recode("UTF-8", "CP932", bytes, ok); }
+
 std::string hex(const std::string& bytes) {
     std::string out;
     char buf[4];
@@ -84,23 +90,40 @@ std::string hex(const std::string& bytes) {
     return out;
 }
 
-std::string convert(const std::string& in, letter_style style, std::size_t first_chunk,
-                    std::size_t chunk, std::size_t out_block) {
-    auto input = std::make_unique<text_stream>();
-    auto output = std::make_unique<text_stream>();
-    // Each input byte gives at most four output bytes (a small tsu: two bytes,
-    // four full-width letters).
-    std::vector<unsigned char> dst(in.size() * 4 + 16);
-    open_memory_read(input.get(), reinterpret_cast<const unsigned char*>(in.data()), in.size(),
-                     first_chunk, chunk);
-    open_memory_write(output.get(), dst.data(), dst.size(), out_block);
-    convert_stream(input.get(), output.get(), style);
-    close_text(input.get());
-    if (!close_text(output.get())) return "<output overflow>";
-    return std::string(reinterpret_cast<const char*>(dst.data()), memory_written(output.get()));
+std::string convert(const std::string& in, const options& o, std::size_t extra_room) {
+    std::vector<unsigned char> out(morvek_bound(in.size(), o.encoding, o.flags) + extra_room);
+    const std::ptrdiff_t n = morvek_convert(in.data(), in.size(), out.data(), out.size(), o.style, o.encoding, o.flags);
+    if (n < 0) return "<error " + std::to_string(n) + ">";
+    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(n));
 }
 
-std::string styled(const std::string& upper, letter_style style) {
+std::string convert_in_pieces(const std::string& in, const options& o, std::size_t first, std::size_t piece,
+                              std::size_t extra_room) {
+    morvek_stream* s = morvek_stream_new(o.style, o.encoding, o.flags);
+    std::string result;
+    std::vector<unsigned char> out;
+    auto put = [&](std::ptrdiff_t n) {
+        if (n < 0) result += "<error " + std::to_string(n) + ">";
+        else result.append(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(n));
+    };
+    std::size_t at = 0;
+    while (at < in.size()) {
+        std::size_t n = at == 0 && first != 0 ? first : piece;
+        if (n == 0 || n > in.size() - at) n = in.size() - at;
+        // Room of just the bound, or more; the bytes past it must stay.
+        out.assign(morvek_bound(n, o.encoding, o.flags) + extra_room + 16, 0xA5);
+        put(morvek_stream_feed(s, in.data() + at, n, out.data(), out.size() - 16));
+        for (std::size_t i = out.size() - 16; i < out.size(); ++i)
+            if (out[i] != 0xA5) result += "<written past the room>";
+        at += n;
+    }
+    out.assign(morvek_bound(0, o.encoding, o.flags), 0);
+    put(morvek_stream_finish(s, out.data(), out.size()));
+    morvek_stream_free(s);
+    return result;
+}
+
+std::string styled(const std::string& upper, letter_style style, int encoding) {
     std::string out;
     for (std::size_t i = 0; i < upper.size(); ++i) {
         bool first = i == 0;
@@ -108,7 +131,13 @@ std::string styled(const std::string& upper, letter_style style) {
         bool lower = style == STYLE_LOWER || style == STYLE_WIDE_LOWER ||
                      (!first && (style == STYLE_CAPITAL || style == STYLE_WIDE_CAPITAL));
         bool wide = style >= STYLE_WIDE_LOWER;
-        if (wide) {
+        if (wide && encoding == MORVEK_UTF8) {
+            // U+FF21 is a full-width A, U+FF41 a full-width a.
+            const unsigned point = (lower ? 0xFF41 : 0xFF21) + (x - 'A');
+            out += static_cast<char>(0xE0 | point >> 12);
+            out += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (point & 0x3F));
+        } else if (wide) {
             out += '\x82';
             out += static_cast<char>(lower ? x + 0x40 : x + 0x1F);
         } else {
@@ -118,14 +147,61 @@ std::string styled(const std::string& upper, letter_style style) {
     return out;
 }
 
-std::string reference_convert(const std::string& raw, letter_style style) {
+namespace {
+
+// The hiragana code of the katakana 0x83 t (ヴ, ヵ and ヶ as themselves), or 0.
+unsigned folded_katakana(unsigned t) {
+    if (t >= 0x40 && t <= 0x7F) return 0x8200 + t + 0x5F - (t == 0x7F);
+    if (t >= 0x80 && t <= 0x93) return 0x8200 + t + 0x5E;
+    if (t >= 0x94 && t <= 0x96) return 0x8300 + t;
+    return 0;
+}
+
+// One code of the text at i: its length, and its kana as the Shift-JIS code
+// of the rules (0 for none) or the long-vowel mark.
+struct code_at {
+    std::size_t length;
+    unsigned kana;
+    bool katakana;
+    bool mark;
+};
+
+code_at sjis_code(const std::string& in, std::size_t i) {
+    const unsigned b = static_cast<unsigned char>(in[i]);
+    const bool lead = (b >= 0x81 && b <= 0x9F) || b >= 0xE0;
+    if (!lead || i + 1 == in.size()) return {1, 0, false, false};
+    const unsigned t = static_cast<unsigned char>(in[i + 1]);
+    if (((b << 8) | t) == LONG_VOWEL_MARK) return {2, 0, false, true};
+    if (b == 0x82 && t >= 0x9F && t <= 0xF1) return {2, 0x8200 + t, false, false};
+    if (b == 0x83) return {2, folded_katakana(t), true, false};
+    return {2, 0, false, false};
+}
+
+code_at utf8_code(const std::string& in, std::size_t i) {
+    if (i + 2 >= in.size() || static_cast<unsigned char>(in[i]) != 0xE3) return {1, 0, false, false};
+    const unsigned s = static_cast<unsigned char>(in[i + 1]), t = static_cast<unsigned char>(in[i + 2]);
+    if ((s & 0xC0) != 0x80 || (t & 0xC0) != 0x80) return {1, 0, false, false};
+    const unsigned point = 0x3000 | (s & 0x3F) << 6 | (t & 0x3F);
+    if (point == 0x30FC) return {3, 0, false, true};
+    if (point >= 0x3041 && point <= 0x3093) return {3, 0x829F + point - 0x3041, false, false};
+    if (point >= 0x30A1 && point <= 0x30F6) {
+        const unsigned k = point - 0x30A1;
+        return {3, folded_katakana(0x40 + k + (k >= 0x3F)), true, false};
+    }
+    return {1, 0, false, false};
+}
+
+}  // namespace
+
+std::string reference_convert(const std::string& raw, const options& o) {
+    const bool dos = (o.flags & MORVEK_DOS_TEXT) != 0;
     // The text conversion on reading: a CR is dropped and the byte after it
     // kept unchecked; a Ctrl-Z ends the input.
     std::string in;
     for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r') {
+        if (dos && raw[i] == '\r') {
             if (++i == raw.size()) break;
-        } else if (raw[i] == '\x1a') {
+        } else if (dos && raw[i] == '\x1a') {
             break;
         }
         in += raw[i];
@@ -135,41 +211,27 @@ std::string reference_convert(const std::string& raw, letter_style style) {
     start_romaji(p.get());
     auto flush = [&] {
         run.append(reinterpret_cast<const char*>(p->romaji_buffer), p->romaji_len);
-        out += styled(run, style);
+        out += styled(run, o.style, o.encoding);
         run.clear();
         start_romaji(p.get());
     };
-    auto put = [&](unsigned char c) {
-        if (c == '\n') out += '\r';
-        out += static_cast<char>(c);
+    auto put = [&](char c) {
+        if (dos && c == '\n') out += '\r';
+        out += c;
     };
     bool katakana_run = false;
     for (std::size_t i = 0; i < in.size();) {
-        const unsigned b = static_cast<unsigned char>(in[i]);
-        const bool lead = (b >= 0x81 && b <= 0x9F) || b >= 0xE0;
-        if (!lead || i + 1 == in.size()) {
-            flush();
-            put(static_cast<unsigned char>(b));
-            ++i;
+        const code_at c = o.encoding == MORVEK_UTF8 ? utf8_code(in, i) : sjis_code(in, i);
+        const std::size_t at = i;
+        i += c.length;
+        if (c.mark) continue;
+        if (c.kana == 0 || c.katakana != katakana_run) flush();
+        katakana_run = c.katakana;
+        if (c.kana == 0) {
+            for (std::size_t k = at; k < i; ++k) put(in[k]);
             continue;
         }
-        const unsigned t = static_cast<unsigned char>(in[i + 1]);
-        i += 2;
-        if (((b << 8) | t) == LONG_VOWEL_MARK) continue;
-        // The kana as its hiragana code (ヴ, ヵ and ヶ as themselves), or 0.
-        unsigned kana = 0;
-        if (b == 0x82 && t >= 0x9F && t <= 0xF1) kana = 0x8200 + t;
-        if (b == 0x83 && t >= 0x40 && t <= 0x7F) kana = 0x8200 + t + 0x5F - (t == 0x7F);
-        if (b == 0x83 && t >= 0x80 && t <= 0x93) kana = 0x8200 + t + 0x5E;
-        if (b == 0x83 && t >= 0x94 && t <= 0x96) kana = 0x8300 + t;
-        if (kana == 0 || (b == 0x83) != katakana_run) flush();
-        katakana_run = b == 0x83;
-        if (kana == 0) {
-            put(static_cast<unsigned char>(b));
-            put(static_cast<unsigned char>(t));
-            continue;
-        }
-        apply_kana_rules(p.get(), kana);
+        apply_kana_rules(p.get(), c.kana);
         // No bound on a run: all but the letters the rules can reach move on.
         if (p->romaji_len > ROMAJI_CAPACITY - 8) {
             const int moved = p->romaji_len - 8;

@@ -4,25 +4,59 @@
 #include <cstddef>
 #include <string>
 
-#include "converter/converter.h"
+#include "converter/romaji.h"
+#include "morvek.h"
 
 // UTF-8 text to Shift-JIS bytes (iconv); aborts the test program on failure.
 std::string sjis(const std::string& utf8);
 // Shift-JIS bytes to UTF-8, or "" with ok = false when they do not decode.
 std::string utf8_of_sjis(const std::string& bytes, bool* ok);
+// UTF-8 to code page 932 and back (Windows' Shift-JIS, which has more
+// characters), or "" with ok = false where a character does not make the trip.
+std::string cp932(const std::string& utf8, bool* ok);
+std::string utf8_of_cp932(const std::string& bytes, bool* ok);
 // The bytes as hexadecimal pairs, for failure messages.
 std::string hex(const std::string& bytes);
 
-// Runs convert_stream over memory streams. The input is handed out in a first
-// refill of `first_chunk` bytes, then in refills of `chunk` bytes (0: blocks);
-// the output is buffered in `out_block` bytes (0: a stream block).
-std::string convert(const std::string& in, letter_style style, std::size_t first_chunk = 0,
-                    std::size_t chunk = 0, std::size_t out_block = 0);
+// How a test converts: the style, the encoding and the flags of the API.
+struct options {
+    letter_style style = STYLE_UPPER;
+    int encoding = MORVEK_SHIFT_JIS;
+    unsigned flags = MORVEK_DOS_TEXT;
+};
 
-// The conversion written the plain way: the text conversion, then one code at
-// a time through the kana rules, with pending letters of any number. The
-// pass and its fast paths must give exactly these bytes.
-std::string reference_convert(const std::string& in, letter_style style);
+// The whole text through morvek_convert, with room of morvek_bound's size
+// and `extra_room` bytes more (the bulk scan takes its steps only with room
+// to spare).
+std::string convert(const std::string& in, const options& o = {}, std::size_t extra_room = 4096);
+// The same through a stream: a first piece of `first` bytes (0: as `piece`),
+// then pieces of `piece` bytes (0: the rest at once). Each feed gets room of
+// morvek_bound's size and `extra_room` bytes more.
+std::string convert_in_pieces(const std::string& in, const options& o, std::size_t first, std::size_t piece,
+                              std::size_t extra_room = 4096);
 
-// Upper-case letters as `style` writes one run of them.
-std::string styled(const std::string& upper, letter_style style);
+// The conversion written the plain way: the DOS text conversion, then one
+// code at a time through the kana rules, with pending letters of any
+// number. Every implementation of the pass must give exactly these bytes.
+std::string reference_convert(const std::string& in, const options& o = {});
+
+// Upper-case letters as `style` writes one run of them, in the encoding.
+std::string styled(const std::string& upper, letter_style style, int encoding = MORVEK_SHIFT_JIS);
+
+// Runs `f` once with each implementation of the pass that this processor
+// has, chosen for the library, and with the first again after.
+template <class F>
+void for_each_implementation(F f);
+
+#include "converter/implementations.h"
+
+template <class F>
+void for_each_implementation(F f) {
+    const implementation* before = chosen_implementation();
+    for (int i = 0; i < IMPLEMENTATION_COUNT; ++i) {
+        if (!IMPLEMENTATIONS[i].available()) continue;
+        choose_implementation(&IMPLEMENTATIONS[i]);
+        f(IMPLEMENTATIONS[i].name);
+    }
+    choose_implementation(before);
+}

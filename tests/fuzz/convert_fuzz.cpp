@@ -1,132 +1,139 @@
-// libFuzzer target over convert_stream. Besides "no crash" it checks what a
-// wrong converter breaks: the output is that of the plain conversion, also
-// in refills and output blocks of other sizes, and on the input read as
-// mostly kana (where runs go on); kana-only input gives only
-// letters of the style, at most four per kana; hiragana give exactly what the
-// same katakana give.
+// libFuzzer target over the library's API. Besides "no crash" it checks what
+// a wrong converter breaks: every implementation of the pass gives the bytes
+// of the plain conversion, whole and through a stream cut at the places the
+// input picks, with room of just the bound, and writes nothing past it; the
+// same bytes read as mostly kana (where runs go on) too; kana-only input
+// gives only letters of the style, at most four per kana.
 //
-// The first fuzz byte picks the letter style and the refill size; the rest
-// is the input.
+// The first fuzz byte picks the letter style, the encoding and the flag, the
+// second the cuts; the rest is the input.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 #include <vector>
 
-#include "converter/converter.h"
 #include "tests/support.h"
 
 namespace {
 
-text_stream input_stream;
-text_stream output_stream;
-
-std::vector<unsigned char> convert(const unsigned char* data, std::size_t size, letter_style style,
-                                   std::size_t first_chunk, std::size_t chunk, std::size_t out_block = 0) {
-    std::vector<unsigned char> out(size * 4 + 16);
-    open_memory_read(&input_stream, data, size, first_chunk, chunk);
-    open_memory_write(&output_stream, out.data(), out.size(), out_block);
-    convert_stream(&input_stream, &output_stream, style);
-    close_text(&input_stream);
-    if (!close_text(&output_stream)) std::abort();  // more than four bytes out per byte in
-    out.resize(memory_written(&output_stream));
+// The text through a stream, cut every `step` bytes, each piece with room of
+// just the bound and a guard after it.
+std::string in_pieces(const std::string& in, const options& o, std::size_t first, std::size_t step) {
+    morvek_stream* s = morvek_stream_new(o.style, o.encoding, o.flags);
+    if (s == nullptr) std::abort();
+    std::string out;
+    std::vector<unsigned char> room;
+    for (std::size_t at = 0; at < in.size();) {
+        std::size_t n = at == 0 ? first : step;
+        if (n == 0 || n > in.size() - at) n = in.size() - at;
+        const std::size_t bound = morvek_bound(n, o.encoding, o.flags);
+        room.assign(bound + 8, 0x5A);
+        const std::ptrdiff_t w = morvek_stream_feed(s, in.data() + at, n, room.data(), bound);
+        if (w < 0 || static_cast<std::size_t>(w) > bound) std::abort();
+        for (std::size_t i = bound; i < room.size(); ++i)
+            if (room[i] != 0x5A) std::abort();
+        out.append(reinterpret_cast<const char*>(room.data()), static_cast<std::size_t>(w));
+        at += n;
+    }
+    room.assign(morvek_bound(0, o.encoding, o.flags), 0);
+    const std::ptrdiff_t w = morvek_stream_finish(s, room.data(), room.size());
+    if (w < 0) std::abort();
+    out.append(reinterpret_cast<const char*>(room.data()), static_cast<std::size_t>(w));
+    morvek_stream_free(s);
     return out;
 }
 
-// Hiragana 0x829F to 0x82F1 and the katakana-only ヴ ヵ ヶ, then ー.
-constexpr int KANA_CHOICES = 83 + 3 + 1;
-
-void put_kana(std::vector<unsigned char>& s, unsigned pick, bool katakana) {
-    pick %= KANA_CHOICES;
-    unsigned code;
+// One code of kana text for each pick: hiragana, katakana (or their UTF-8
+// forms), ヴ ヵ ヶ, or ー.
+void put_kana(std::string& s, unsigned pick, bool katakana, int encoding) {
+    pick %= 83 + 3 + 1;
+    unsigned point, code;
     if (pick < 83) {
-        code = 0x829F + pick;
-        if (katakana) {
-            unsigned t = code & 0xFF;
-            code = t <= 0xDD ? 0x8300 + t - 0x5F : 0x8300 + t - 0x5E;
-        }
+        point = (katakana ? 0x30A1 : 0x3041) + pick;
+        code = katakana ? 0x8340 + pick + (pick >= 63) : 0x829F + pick;
     } else if (pick < 86) {
+        point = 0x30F4 + (pick - 83);
         code = 0x8394 + (pick - 83);
     } else {
+        point = 0x30FC;
         code = 0x815B;
     }
-    s.push_back(static_cast<unsigned char>(code >> 8));
-    s.push_back(static_cast<unsigned char>(code & 0xFF));
+    if (encoding == MORVEK_UTF8) {
+        s += static_cast<char>(0xE0 | point >> 12);
+        s += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+        s += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        s += static_cast<char>(code >> 8);
+        s += static_cast<char>(code & 0xFF);
+    }
 }
 
-bool is_style_letter(const std::vector<unsigned char>& out, std::size_t& i, letter_style style) {
-    bool wide = style >= STYLE_WIDE_LOWER;
-    if (wide) {
-        if (i + 1 >= out.size() || out[i] != 0x82) return false;
-        unsigned t = out[i + 1];
+bool is_style_letter(const std::string& out, std::size_t& i, letter_style style, int encoding) {
+    if (style >= STYLE_WIDE_LOWER && encoding == MORVEK_UTF8) {
+        if (i + 2 >= out.size() || static_cast<unsigned char>(out[i]) != 0xEF) return false;
+        const unsigned b = static_cast<unsigned char>(out[i + 1]), t = static_cast<unsigned char>(out[i + 2]);
+        i += 3;
+        return (b == 0xBC && t >= 0xA1 && t <= 0xBA) || (b == 0xBD && t >= 0x81 && t <= 0x9A);
+    }
+    if (style >= STYLE_WIDE_LOWER) {
+        if (i + 1 >= out.size() || static_cast<unsigned char>(out[i]) != 0x82) return false;
+        const unsigned t = static_cast<unsigned char>(out[i + 1]);
         i += 2;
         return (t >= 0x60 && t <= 0x79) || (t >= 0x81 && t <= 0x9A);
     }
-    unsigned c = out[i++];
+    const char c = out[i++];
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Every implementation gives the plain conversion's bytes for `in`.
+void check(const std::string& in, const options& o, std::size_t first, std::size_t step) {
+    const std::string want = reference_convert(in, o);
+    for_each_implementation([&](const char*) {
+        if (convert(in, o) != want || convert(in, o, 0) != want) std::abort();
+        if (in_pieces(in, o, first, step) != want) std::abort();
+        if (in_pieces(in, o, 0, 1) != want) std::abort();
+    });
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    const letter_style style = static_cast<letter_style>(data[0] % 6);
-    const std::size_t odd = 1 + 2 * (data[0] / 6 % 8);  // 1, 3, ..., 15
-    const unsigned char* in = data + 1;
-    const std::size_t n = size - 1;
-
-    // The plain conversion's bytes, whatever the refill and output block sizes.
-    const std::vector<unsigned char> whole = convert(in, n, style, 0, 0);
-    const std::string want = reference_convert(std::string(reinterpret_cast<const char*>(in), n), style);
-    if (std::string(whole.begin(), whole.end()) != want) std::abort();
-    if (convert(in, n, style, 0, 1) != whole) std::abort();
-    if (convert(in, n, style, odd, odd + 4) != whole) std::abort();
-    if (convert(in, n, style, 0, 0, 4096 + odd) != whole) std::abort();
+    if (size < 2) return 0;
+    const options o{static_cast<letter_style>(data[0] % 6), data[0] / 6 % 2 == 0 ? MORVEK_SHIFT_JIS : MORVEK_UTF8,
+                    data[0] / 12 % 2 == 0 ? MORVEK_DOS_TEXT : 0u};
+    const std::size_t first = data[1] % 16, step = 1 + data[1] / 16 * 37;
+    const std::string in(reinterpret_cast<const char*>(data + 2), size - 2);
+    check(in, o, first, step);
 
     // The same bytes read as mostly kana, runs broken now and then by a
-    // change of script, an LF, a kanji or a blank: against the plain
-    // conversion too.
-    std::vector<unsigned char> mostly_kana;
+    // change of script, an LF, a kanji or a blank.
+    std::string mostly_kana;
     bool in_katakana = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned b = in[i];
-        if (b < 232) {
-            put_kana(mostly_kana, b, in_katakana);
-        } else if (b < 244) {
+    for (unsigned char b : in) {
+        if (b < 232)
+            put_kana(mostly_kana, b, in_katakana, o.encoding);
+        else if (b < 244)
             in_katakana = !in_katakana;
-        } else if (b < 248) {
-            mostly_kana.push_back(0x0A);
-        } else if (b < 252) {
-            mostly_kana.push_back(0x88);
-            mostly_kana.push_back(0x9F);
-        } else {
-            mostly_kana.push_back(' ');
-        }
+        else if (b < 248)
+            mostly_kana += '\n';
+        else if (b < 252)
+            mostly_kana += o.encoding == MORVEK_UTF8 ? "\xe6\x9c\xac" : "\x96\x7b";  // 本
+        else
+            mostly_kana += ' ';
     }
-    const std::vector<unsigned char> dense = convert(mostly_kana.data(), mostly_kana.size(), style, 0, 0);
-    if (std::string(dense.begin(), dense.end()) !=
-        reference_convert(std::string(mostly_kana.begin(), mostly_kana.end()), style))
-        std::abort();
-    if (convert(mostly_kana.data(), mostly_kana.size(), style, odd, odd + 4, 4096 + odd) != dense) std::abort();
+    check(mostly_kana, o, first, step);
 
-    // The same bytes read as kana: once as hiragana, once as katakana.
-    std::vector<unsigned char> hiragana, katakana;
-    std::size_t kana = 0, katakana_only = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned pick = in[i] % KANA_CHOICES;
-        put_kana(hiragana, pick, false);
-        put_kana(katakana, pick, true);
-        kana += pick != 86;
-        katakana_only += pick >= 83 && pick < 86;
+    // Read as kana only: letters of the style, at most four for each kana.
+    std::string kana;
+    std::size_t codes = 0;
+    for (unsigned char b : in) {
+        put_kana(kana, b, b & 1, o.encoding);
+        codes += b % 87 != 86;
     }
-    const std::vector<unsigned char> from_hiragana = convert(hiragana.data(), hiragana.size(), style, 0, 0);
+    const std::string out = convert(kana, o);
     std::size_t letters = 0;
-    for (std::size_t i = 0; i < from_hiragana.size(); ++letters)
-        if (!is_style_letter(from_hiragana, i, style)) std::abort();
-    if (letters > 4 * kana) std::abort();
-    // ヴ, ヵ and ヶ are katakana in both inputs and split the hiragana runs, so
-    // the two agree only where none of them occurs.
-    if (katakana_only == 0 &&
-        convert(katakana.data(), katakana.size(), style, 0, 0) != from_hiragana)
-        std::abort();
+    for (std::size_t i = 0; i < out.size(); ++letters)
+        if (!is_style_letter(out, i, o.style, o.encoding)) std::abort();
+    if (letters > 4 * codes) std::abort();
     return 0;
 }

@@ -1,0 +1,55 @@
+#include "converter/implementations.h"
+
+namespace {
+
+bool always() { return true; }
+
+#ifdef MORVEK_X86_64
+// BMI comes with AVX2 in practice, but nothing promises it.
+bool has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+}
+#endif
+
+const implementation* first_available() {
+    for (int i = 0; i < IMPLEMENTATION_COUNT; ++i)
+        if (IMPLEMENTATIONS[i].available()) return &IMPLEMENTATIONS[i];
+    return &IMPLEMENTATIONS[IMPLEMENTATION_COUNT - 1];
+}
+
+}  // namespace
+
+const implementation IMPLEMENTATIONS[] = {
+#ifdef MORVEK_X86_64
+    {"avx2", has_avx2, transform_avx2},
+    {"sse2", always, transform_sse2},
+#endif
+    {"scalar", always, transform_scalar},
+};
+const int IMPLEMENTATION_COUNT = sizeof IMPLEMENTATIONS / sizeof IMPLEMENTATIONS[0];
+
+namespace {
+
+// Chosen once, before main runs; read-only afterwards but for the tests.
+const implementation* chosen = first_available();
+
+}  // namespace
+
+// Before the choice (from another library's start-up code), the same one.
+const implementation* chosen_implementation() { return chosen != nullptr ? chosen : first_available(); }
+
+void choose_implementation(const implementation* i) { chosen = i; }
+
+void start_transform(transform_state* s, letter_style style, text_encoding encoding, bool dos_text) {
+    *s = transform_state{};
+    s->style = style;
+    s->encoding = encoding;
+    s->dos_text = dos_text;
+    s->run_start = -1;
+}
+
+transform_result transform(transform_state* s, const unsigned char* src, std::size_t src_len, unsigned char* dst,
+                           std::size_t dst_len, bool at_end) {
+    return chosen_implementation()->step(s, src, src_len, dst, dst_len, at_end);
+}

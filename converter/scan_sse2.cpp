@@ -1,0 +1,130 @@
+// The pass with SSE2 steps, which every x86-64 processor has.
+#include <emmintrin.h>
+
+#include "converter/implementations.h"
+#include "converter/scan.h"
+
+namespace {
+
+std::uint64_t mask_of(__m128i v) { return static_cast<std::uint16_t>(_mm_movemask_epi8(v)); }
+
+__m128i splat(unsigned b) { return _mm_set1_epi8(static_cast<char>(b)); }
+
+__m128i load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// 0xFF in each byte of v from lo to hi.
+__m128i in_range(__m128i v, unsigned lo, unsigned hi) {
+    const __m128i d = _mm_sub_epi8(v, splat(lo));
+    return _mm_cmpeq_epi8(_mm_min_epu8(d, splat(hi - lo)), d);
+}
+
+__m128i select(__m128i where, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(where, a), _mm_andnot_si128(where, b));
+}
+
+// The line ends of DOS text in 64 bytes v4 from p: LF for every step, CR and
+// Ctrl-Z found apart only where the step has either.
+void line_end_masks(step_masks& m, const __m128i (&v4)[4], const unsigned char* p) {
+    __m128i special = _mm_setzero_si128();
+    for (int j = 0; j < 4; ++j) {
+        m.lfs |= mask_of(_mm_cmpeq_epi8(v4[j], splat(LF))) << (16 * j);
+        special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(v4[j], splat(CR)), _mm_cmpeq_epi8(v4[j], splat(CTRL_Z))));
+    }
+    if (_mm_movemask_epi8(special) == 0) return;
+    std::uint64_t crs = 0, ctrl_zs = 0;
+    for (int j = 0; j < 4; ++j) {
+        crs |= mask_of(_mm_cmpeq_epi8(v4[j], splat(CR))) << (16 * j);
+        ctrl_zs |= mask_of(_mm_cmpeq_epi8(v4[j], splat(CTRL_Z))) << (16 * j);
+    }
+    finish_line_ends(m, crs, ctrl_zs, p);
+}
+
+// Each code's column, and its length: `length` for a kana code, and in DOS
+// text LF's column with 1 for LF and 2 for CR (the CR of a CR LF). Of the
+// bytes 0x08 to 0x0F only LF and CR can start a code the pass looks at.
+void store_codes(step_codes* codes, int at, __m128i v, __m128i column, unsigned length, bool dos) {
+    __m128i len = splat(length);
+    if (dos) {
+        const __m128i line_end = _mm_cmpeq_epi8(_mm_or_si128(v, splat(0x07)), splat(0x0F));
+        const __m128i lf = _mm_cmpeq_epi8(v, splat(LF));
+        column = select(line_end, splat(LF_COLUMN), column);
+        // 2 for CR and a Shift-JIS code, 1 for LF; 3 for a UTF-8 code.
+        len = _mm_add_epi8(len, _mm_add_epi8(lf, length == 3 ? line_end : _mm_setzero_si128()));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(codes->column + at), column);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(codes->length + at), len);
+}
+
+// Loads the step's 64 bytes and, in DOS text, makes its line-end masks;
+// true where the step is plain ASCII, which needs nothing else.
+bool load_step(const unsigned char* p, __m128i (&v4)[4], step_masks& m, bool dos) {
+    for (int j = 0; j < 4; ++j) v4[j] = load(p + 16 * j);
+    if (dos) line_end_masks(m, v4, p);
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(v4[0], v4[1]), _mm_or_si128(v4[2], v4[3]))) == 0;
+}
+
+struct sse2_masks {
+    template <text_encoding Enc>
+    static step_masks of(const unsigned char* p, step_codes* codes, bool dos);
+};
+
+template <>
+step_masks sse2_masks::of<ENCODING_SHIFT_JIS>(const unsigned char* p, step_codes* codes, bool dos) {
+    __m128i v4[4];
+    step_masks m{};
+    if (load_step(p, v4, m, dos)) return m;
+    for (int j = 0; j < 4; ++j) {
+        const __m128i v = v4[j];
+        const __m128i next = load(p + 16 * j + 1);
+        const __m128i high = _mm_or_si128(in_range(v, 0x81, 0x9F), _mm_cmpeq_epi8(_mm_max_epu8(v, splat(0xE0)), v));
+        const __m128i mark = _mm_cmpeq_epi8(v, splat(0x81));
+        const __m128i hiragana = _mm_cmpeq_epi8(v, splat(0x82));
+        const __m128i katakana = _mm_cmpeq_epi8(v, splat(0x83));
+        const __m128i kana = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(hiragana, in_range(next, 0x9F, 0xF1)),
+                         _mm_and_si128(katakana, in_range(next, 0x40, 0x96))),
+            _mm_and_si128(mark, _mm_cmpeq_epi8(next, splat(0x5B))));
+        m.leadish |= mask_of(high) << (16 * j);
+        m.marked |= mask_of(kana) << (16 * j);
+        // Each code's column, as sjis_column_by_arithmetic says.
+        const __m128i base = _mm_or_si128(_mm_or_si128(_mm_and_si128(hiragana, splat(BASE_HIRAGANA)),
+                                                       _mm_and_si128(katakana, splat(BASE_KATAKANA))),
+                                          _mm_and_si128(mark, splat(BASE_MARK)));
+        store_codes(codes, 16 * j, v, _mm_sub_epi8(next, base), 2, dos);
+    }
+    return m;
+}
+
+template <>
+step_masks sse2_masks::of<ENCODING_UTF8>(const unsigned char* p, step_codes* codes, bool dos) {
+    __m128i v4[4];
+    step_masks m{};
+    if (load_step(p, v4, m, dos)) return m;
+    for (int j = 0; j < 4; ++j) {
+        const __m128i v = v4[j];
+        const __m128i n1 = load(p + 16 * j + 1), n2 = load(p + 16 * j + 2);
+        // As utf8_column_by_arithmetic.
+        const __m128i raw = _mm_sub_epi8(
+            _mm_or_si128(_mm_and_si128(_mm_slli_epi16(n1, 6), splat(0xC0)), _mm_and_si128(n2, splat(0x3F))),
+            splat(FIRST_KANA_POINT & 0xFF));
+        const __m128i kana_column = _mm_or_si128(
+            _mm_or_si128(in_range(raw, 0, HIRAGANA_CODES - 1), in_range(raw, KATAKANA_COLUMNS, LAST_KATAKANA_RAW)),
+            _mm_cmpeq_epi8(raw, splat(LONG_VOWEL_COLUMN)));
+        const __m128i e3 = _mm_cmpeq_epi8(v, splat(0xE3));
+        // The third byte a continuation byte: 0x80 to 0xBF, below -64 signed.
+        const __m128i kana = _mm_and_si128(_mm_and_si128(e3, in_range(n1, 0x81, 0x83)),
+                                           _mm_and_si128(_mm_cmplt_epi8(n2, splat(0xC0)), kana_column));
+        m.marked |= mask_of(kana) << (16 * j);
+        const __m128i column = _mm_sub_epi8(raw, in_range(raw, MU_RAW, LAST_KATAKANA_RAW));
+        store_codes(codes, 16 * j, v, column, 3, dos);
+    }
+    if (dos) utf8_cr_after_step(m, p);
+    return m;
+}
+
+}  // namespace
+
+transform_result transform_sse2(transform_state* s, const unsigned char* src, std::size_t src_len,
+                                unsigned char* dst, std::size_t dst_len, bool at_end) {
+    return transform_with<sse2_masks>(s, src, src_len, dst, dst_len, at_end);
+}

@@ -1,0 +1,59 @@
+// The converter as a transform over bytes in memory: a state record and one
+// step that converts what it can of the bytes at hand into the room given.
+// It reads and writes nothing else, allocates nothing and knows no files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "converter/romaji.h"
+
+enum text_encoding : std::uint8_t {
+    ENCODING_SHIFT_JIS = 0,
+    ENCODING_UTF8 = 1,
+};
+
+// The bytes the last letters of an open run may be rewritten in (four
+// letters of three bytes), which a step holds back until the run ends or
+// goes beyond them.
+inline constexpr std::size_t HELD_CAPACITY = 16;
+// The raw bytes of an incomplete code that a step leaves untaken: a lead or
+// E3 with its second byte, and the CRs among them that DOS text drops.
+inline constexpr std::size_t UNTAKEN_MOST = 4;
+
+struct transform_state {
+    letter_style style;
+    text_encoding encoding;
+    // DOS text: a CR is dropped and the byte after it taken as it is, the
+    // first other Ctrl-Z ends the input, and LF is written as CR LF.
+    bool dos_text;
+    bool ended;  // a Ctrl-Z has ended the input
+    // The row of the open run in the table of actions (its script and the
+    // class of its letters' ending); 0 when no run is open.
+    std::uint16_t row;
+    std::uint8_t held_len;
+    // Capitalised styles: where in `held` the open run's first letter is,
+    // still in lower case; -1 when it is not there.
+    std::int8_t run_start;
+    unsigned char held[HELD_CAPACITY];
+};
+
+struct transform_result {
+    std::size_t taken;
+    std::size_t written;
+};
+
+void start_transform(transform_state* s, letter_style style, text_encoding encoding, bool dos_text);
+
+// Converts from the `src_len` bytes at `src` what it can into the `dst_len`
+// bytes of room at `dst`, and says how many it took and wrote. Without
+// `at_end` it leaves an incomplete code untaken (at most UNTAKEN_MOST bytes),
+// for the next step to get with the bytes after it, and holds back the last
+// letters of an open run (at most HELD_CAPACITY bytes), which it writes at
+// the start of the next step. With `at_end` the input ends with `src`: it
+// takes everything and holds nothing back, if the room suffices. It stops
+// early only where the room does not suffice (with less than
+// HELD_CAPACITY, it may take and write nothing). Each input byte makes at
+// most four output bytes.
+transform_result transform(transform_state* s, const unsigned char* src, std::size_t src_len, unsigned char* dst,
+                           std::size_t dst_len, bool at_end);
