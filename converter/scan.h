@@ -302,7 +302,7 @@ static_assert(utf8_arithmetic_gives_the_columns<0x84>());
 // (`crs` and `ctrl_zs`, found only where the step has either): the CRs
 // followed by LF, and what the step leaves to the pass code by code. p[64]
 // is the byte after the step.
-inline void finish_line_ends(step_masks& m, std::uint64_t crs, std::uint64_t ctrl_zs, const unsigned char* p) {
+[[gnu::always_inline]] inline void finish_line_ends(step_masks& m, std::uint64_t crs, std::uint64_t ctrl_zs, const unsigned char* p) {
     m.crs = crs;
     m.crlfs = crs & (m.lfs >> 1 | static_cast<std::uint64_t>(p[64] == LF) << 63);
     m.odd = ctrl_zs | (crs & ~m.crlfs);
@@ -311,7 +311,7 @@ inline void finish_line_ends(step_masks& m, std::uint64_t crs, std::uint64_t ctr
 // In UTF-8 also an E3 among a step's last two bytes with a CR after it past
 // the step: dropping the CR could make a kana of the E3, which the step would
 // already have copied.
-inline void utf8_cr_after_step(step_masks& m, const unsigned char* p) {
+[[gnu::always_inline]] inline void utf8_cr_after_step(step_masks& m, const unsigned char* p) {
     if ((p[64] == CR || p[65] == CR) && (p[63] == 0xE3 || (p[62] == 0xE3 && p[64] == CR))) m.odd |= 1ull << 63;
 }
 
@@ -344,7 +344,7 @@ static_assert(lead_bytes(~std::uint64_t{0}) == 0x5555555555555555u);
 // through the codes, and the next step's codes can start as soon as these
 // are done: the branch that ends them is hard to foresee, and what follows
 // it waits for it.
-template <text_encoding Enc, letter_style Style, class Masks>
+template <text_encoding Enc, letter_style Style, class Masks, bool Dos>
 inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const unsigned char* p, bool* odd) {
     constexpr form_index Form = FORM_OF<Enc, Style>;
     // The masks read 66 bytes, and the next step's as many again.
@@ -355,11 +355,10 @@ inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const un
     // letters written through c.op cannot change them.
     scan_state st = state;
     cursors c = cur;
-    const bool dos = st.dos;
     step_codes codes[2];
     step_codes* now = &codes[0];
     step_codes* then = &codes[1];
-    step_masks m = Masks::template of<Enc>(p, now, dos);
+    step_masks m = Masks::template of<Enc, Dos>(p, now);
     for (;;) {
         if (m.odd != 0) {
             *odd = true;
@@ -370,9 +369,9 @@ inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const un
             // Plain text, or at least nothing but line ends to look at. A
             // CR LF that straddles the 64 bytes is left for the next step.
             const std::uint64_t straddles = m.crlfs >> 63;
-            const std::uint64_t events = ((m.lfs & ~(m.crs << 1)) | m.crlfs) & ~(straddles << 63);
+            const std::uint64_t events = m.crs == 0 ? m.lfs : ((m.lfs & ~(m.crs << 1)) | m.crlfs) & ~(straddles << 63);
             const unsigned char* next = p + 64 - straddles;
-            m_next = Masks::template of<Enc>(next, then, dos);
+            m_next = Masks::template of<Enc, Dos>(next, then);
             take_line_ends<Style, Form>(st, c, p, events, m.crlfs);
             p = next;
         } else {
@@ -388,9 +387,10 @@ inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const un
             }
             // A UTF-8 code that straddles them is taken here: the masks read
             // its bytes, and the next step starts within it.
-            const std::uint64_t events = (marked | (m.lfs & ~(m.crs << 1)) | m.crlfs) & ~(straddles << 63);
+            const std::uint64_t line_ends = m.crs == 0 ? m.lfs : (m.lfs & ~(m.crs << 1)) | m.crlfs;
+            const std::uint64_t events = (marked | line_ends) & ~(straddles << 63);
             const unsigned char* next = p + 64 - straddles;
-            m_next = Masks::template of<Enc>(next, then, dos);
+            m_next = Masks::template of<Enc, Dos>(next, then);
             constexpr int step = CODE_LENGTH<Enc>;
             if (__builtin_popcountll(events & events >> step) >= (step == 2 ? DENSE_CODES : DENSE_CODES_UTF8))
                 take_dense_codes<Style, Form>(st, c, p, events, *now);
@@ -574,7 +574,12 @@ template <text_encoding Enc, letter_style Style, class Masks>
     st.copied = p;
     while (!st.ended) {
         bool odd = false;
-        if constexpr (!std::is_void_v<Masks>) p = scan_steps<Enc, Style, Masks>(st, c, p, &odd);
+        if constexpr (!std::is_void_v<Masks>) {
+            if (st.dos)
+                p = scan_steps<Enc, Style, Masks, true>(st, c, p, &odd);
+            else
+                p = scan_steps<Enc, Style, Masks, false>(st, c, p, &odd);
+        }
         // A step the bulk scan leaves is taken code by code, and so is
         // everything once it stops.
         const unsigned char* q = scan_codes<Enc, Style>(st, c, p, odd ? p + 64 : c.ie, at_end);

@@ -8,14 +8,14 @@
 
 namespace {
 
-std::uint64_t mask_of(__m256i v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
+[[gnu::always_inline]] inline std::uint64_t mask_of(__m256i v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
 
-__m256i splat(unsigned b) { return _mm256_set1_epi8(static_cast<char>(b)); }
+[[gnu::always_inline]] inline __m256i splat(unsigned b) { return _mm256_set1_epi8(static_cast<char>(b)); }
 
-__m256i load(const unsigned char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+[[gnu::always_inline]] inline __m256i load(const unsigned char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
 // 0xFF in each byte of v from lo to hi.
-__m256i in_range(__m256i v, unsigned lo, unsigned hi) {
+[[gnu::always_inline]] inline __m256i in_range(__m256i v, unsigned lo, unsigned hi) {
     const __m256i d = _mm256_sub_epi8(v, splat(lo));
     return _mm256_cmpeq_epi8(_mm256_min_epu8(d, splat(hi - lo)), d);
 }
@@ -87,61 +87,69 @@ static_assert(nibbles_as_columns<0xE0>());
 
 // A nibble table in both 16-byte lanes, since a shuffle looks up within its
 // lane.
-__m256i table_of(const unsigned char (&t)[16]) {
+[[gnu::always_inline]] inline __m256i table_of(const unsigned char (&t)[16]) {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
 }
 
-// The line ends of DOS text in the 64 bytes lo and hi from p: LF for every
-// step, CR and Ctrl-Z found apart only where the step has either.
-void line_end_masks(step_masks& m, __m256i lo, __m256i hi, const unsigned char* p) {
-    m.lfs = mask_of(_mm256_cmpeq_epi8(lo, splat(LF))) | mask_of(_mm256_cmpeq_epi8(hi, splat(LF))) << 32;
-    const __m256i special = _mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi8(lo, splat(CR)), _mm256_cmpeq_epi8(lo, splat(CTRL_Z))),
-        _mm256_or_si256(_mm256_cmpeq_epi8(hi, splat(CR)), _mm256_cmpeq_epi8(hi, splat(CTRL_Z))));
-    if (_mm256_movemask_epi8(special) == 0) return;
-    finish_line_ends(m, mask_of(_mm256_cmpeq_epi8(lo, splat(CR))) | mask_of(_mm256_cmpeq_epi8(hi, splat(CR))) << 32,
-                     mask_of(_mm256_cmpeq_epi8(lo, splat(CTRL_Z))) | mask_of(_mm256_cmpeq_epi8(hi, splat(CTRL_Z))) << 32,
-                     p);
+// A step's 64 bytes from p, and in DOS text what the codes' columns and
+// lengths need of its line ends: its LFs, and where it has a CR or Ctrl-Z,
+// which bytes are LF or CR (of the bytes 0x08 to 0x0F only LF and CR can
+// start a code the pass looks at).
+struct avx2_step {
+    __m256i v[2];
+    __m256i lf[2];
+    bool line_ends;  // a CR or Ctrl-Z
+};
+
+// Loads the step and, in DOS text, makes its line-end masks; true where the
+// step is plain ASCII, which needs nothing else.
+template <bool Dos>
+[[gnu::always_inline]] inline bool load_step(const unsigned char* p, avx2_step& s, step_masks& m) {
+    s.v[0] = load(p);
+    s.v[1] = load(p + 32);
+    if constexpr (Dos) {
+        s.lf[0] = _mm256_cmpeq_epi8(s.v[0], splat(LF));
+        s.lf[1] = _mm256_cmpeq_epi8(s.v[1], splat(LF));
+        m.lfs = mask_of(s.lf[0]) | mask_of(s.lf[1]) << 32;
+        const __m256i special = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(s.v[0], splat(CR)), _mm256_cmpeq_epi8(s.v[0], splat(CTRL_Z))),
+            _mm256_or_si256(_mm256_cmpeq_epi8(s.v[1], splat(CR)), _mm256_cmpeq_epi8(s.v[1], splat(CTRL_Z))));
+        s.line_ends = _mm256_movemask_epi8(special) != 0;
+        if (s.line_ends) {
+            finish_line_ends(
+                m, mask_of(_mm256_cmpeq_epi8(s.v[0], splat(CR))) | mask_of(_mm256_cmpeq_epi8(s.v[1], splat(CR))) << 32,
+                mask_of(_mm256_cmpeq_epi8(s.v[0], splat(CTRL_Z))) | mask_of(_mm256_cmpeq_epi8(s.v[1], splat(CTRL_Z))) << 32,
+                p);
+            for (int j = 0; j < 2; ++j) s.lf[j] = _mm256_cmpeq_epi8(_mm256_or_si256(s.v[j], splat(0x07)), splat(0x0F));
+        }
+    }
+    return _mm256_movemask_epi8(_mm256_or_si256(s.v[0], s.v[1])) == 0;
 }
 
 // Each code's column, and its length: `length` for a kana code, and in DOS
-// text LF's column with 1 for LF and 2 for CR (the CR of a CR LF). Of the
-// bytes 0x08 to 0x0F only LF and CR can start a code the pass looks at.
-void store_codes(step_codes* codes, int at, __m256i v, __m256i column, unsigned length, bool dos) {
+// text LF's column with 1 for LF and 2 for CR (the CR of a CR LF).
+template <bool Dos>
+[[gnu::always_inline]] inline void store_codes(step_codes* codes, const avx2_step& s, int j, __m256i column,
+                                               unsigned length) {
     __m256i len = splat(length);
-    if (dos) {
-        const __m256i line_end = _mm256_cmpeq_epi8(_mm256_or_si256(v, splat(0x07)), splat(0x0F));
-        const __m256i lf = _mm256_cmpeq_epi8(v, splat(LF));
-        column = _mm256_blendv_epi8(column, splat(LF_COLUMN), line_end);
+    if constexpr (Dos) {
+        column = _mm256_blendv_epi8(column, splat(LF_COLUMN), s.lf[j]);
+        const __m256i lf = s.line_ends ? _mm256_cmpeq_epi8(s.v[j], splat(LF)) : s.lf[j];
         // 2 for CR and a Shift-JIS code, 1 for LF; 3 for a UTF-8 code.
-        len = _mm256_add_epi8(len, _mm256_add_epi8(lf, length == 3 ? line_end : _mm256_setzero_si256()));
+        len = _mm256_add_epi8(len, _mm256_add_epi8(lf, length == 3 ? s.lf[j] : _mm256_setzero_si256()));
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes->column + at), column);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes->length + at), len);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes->column + 32 * j), column);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes->length + 32 * j), len);
 }
 
-// Loads the step's 64 bytes and, in DOS text, makes its line-end masks;
-// true where the step is plain ASCII, which needs nothing else.
-bool load_step(const unsigned char* p, __m256i& lo, __m256i& hi, step_masks& m, bool dos) {
-    lo = load(p);
-    hi = load(p + 32);
-    if (dos) line_end_masks(m, lo, hi, p);
-    return _mm256_movemask_epi8(_mm256_or_si256(lo, hi)) == 0;
-}
-
-struct avx2_masks {
-    template <text_encoding Enc>
-    static step_masks of(const unsigned char* p, step_codes* codes, bool dos);
-};
-
-template <>
-step_masks avx2_masks::of<ENCODING_SHIFT_JIS>(const unsigned char* p, step_codes* codes, bool dos) {
-    __m256i lo, hi;
+template <bool Dos>
+[[gnu::always_inline]] inline step_masks sjis_masks(const unsigned char* p, step_codes* codes) {
+    avx2_step s;
     step_masks m{};
-    if (load_step(p, lo, hi, m, dos)) return m;
+    if (load_step<Dos>(p, s, m)) return m;
     const __m256i nibble = splat(0x0F);
     for (int j = 0; j < 2; ++j) {
-        const __m256i v = j == 0 ? lo : hi;
+        const __m256i v = s.v[j];
         const __m256i next = load(p + 32 * j + 1);
         const __m256i v_low = _mm256_and_si256(v, nibble);
         const __m256i first = _mm256_and_si256(
@@ -155,19 +163,17 @@ step_masks avx2_masks::of<ENCODING_SHIFT_JIS>(const unsigned char* p, step_codes
         // LEAD_8).
         m.leadish |= mask_of(_mm256_adds_epu8(first, splat(LEAD_8))) << (32 * j);
         m.marked |= mask_of(_mm256_adds_epu8(_mm256_and_si256(first, second), splat(0x7F))) << (32 * j);
-        const __m256i column = _mm256_sub_epi8(next, _mm256_shuffle_epi8(table_of(NIBBLES.base), v_low));
-        store_codes(codes, 32 * j, v, column, 2, dos);
+        store_codes<Dos>(codes, s, j, _mm256_sub_epi8(next, _mm256_shuffle_epi8(table_of(NIBBLES.base), v_low)), 2);
     }
     return m;
 }
 
-template <>
-step_masks avx2_masks::of<ENCODING_UTF8>(const unsigned char* p, step_codes* codes, bool dos) {
-    __m256i lo, hi;
+template <bool Dos>
+[[gnu::always_inline]] inline step_masks utf8_masks(const unsigned char* p, step_codes* codes) {
+    avx2_step s;
     step_masks m{};
-    if (load_step(p, lo, hi, m, dos)) return m;
+    if (load_step<Dos>(p, s, m)) return m;
     for (int j = 0; j < 2; ++j) {
-        const __m256i v = j == 0 ? lo : hi;
         const __m256i n1 = load(p + 32 * j + 1), n2 = load(p + 32 * j + 2);
         // As utf8_column_by_arithmetic.
         const __m256i raw = _mm256_sub_epi8(
@@ -176,17 +182,26 @@ step_masks avx2_masks::of<ENCODING_UTF8>(const unsigned char* p, step_codes* cod
         const __m256i kana_column = _mm256_or_si256(
             _mm256_or_si256(in_range(raw, 0, HIRAGANA_CODES - 1), in_range(raw, KATAKANA_COLUMNS, LAST_KATAKANA_RAW)),
             _mm256_cmpeq_epi8(raw, splat(LONG_VOWEL_COLUMN)));
-        const __m256i e3 = _mm256_cmpeq_epi8(v, splat(0xE3));
         // The third byte a continuation byte: 0x80 to 0xBF, below -64 signed.
-        const __m256i kana = _mm256_and_si256(_mm256_and_si256(e3, in_range(n1, 0x81, 0x83)),
-                                              _mm256_and_si256(_mm256_cmpgt_epi8(splat(0xC0), n2), kana_column));
+        const __m256i kana = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpeq_epi8(s.v[j], splat(0xE3)), in_range(n1, 0x81, 0x83)),
+            _mm256_and_si256(_mm256_cmpgt_epi8(splat(0xC0), n2), kana_column));
         m.marked |= mask_of(kana) << (32 * j);
-        const __m256i column = _mm256_sub_epi8(raw, in_range(raw, MU_RAW, LAST_KATAKANA_RAW));
-        store_codes(codes, 32 * j, v, column, 3, dos);
+        store_codes<Dos>(codes, s, j, _mm256_sub_epi8(raw, in_range(raw, MU_RAW, LAST_KATAKANA_RAW)), 3);
     }
-    if (dos) utf8_cr_after_step(m, p);
+    if constexpr (Dos) utf8_cr_after_step(m, p);
     return m;
 }
+
+struct avx2_masks {
+    template <text_encoding Enc, bool Dos>
+    [[gnu::always_inline]] static step_masks of(const unsigned char* p, step_codes* codes) {
+        if constexpr (Enc == ENCODING_SHIFT_JIS)
+            return sjis_masks<Dos>(p, codes);
+        else
+            return utf8_masks<Dos>(p, codes);
+    }
+};
 
 }  // namespace
 

@@ -6,75 +6,83 @@
 
 namespace {
 
-std::uint64_t mask_of(__m128i v) { return static_cast<std::uint16_t>(_mm_movemask_epi8(v)); }
+[[gnu::always_inline]] inline std::uint64_t mask_of(__m128i v) { return static_cast<std::uint16_t>(_mm_movemask_epi8(v)); }
 
-__m128i splat(unsigned b) { return _mm_set1_epi8(static_cast<char>(b)); }
+[[gnu::always_inline]] inline __m128i splat(unsigned b) { return _mm_set1_epi8(static_cast<char>(b)); }
 
-__m128i load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+[[gnu::always_inline]] inline __m128i load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 // 0xFF in each byte of v from lo to hi.
-__m128i in_range(__m128i v, unsigned lo, unsigned hi) {
+[[gnu::always_inline]] inline __m128i in_range(__m128i v, unsigned lo, unsigned hi) {
     const __m128i d = _mm_sub_epi8(v, splat(lo));
     return _mm_cmpeq_epi8(_mm_min_epu8(d, splat(hi - lo)), d);
 }
 
-__m128i select(__m128i where, __m128i a, __m128i b) {
+[[gnu::always_inline]] inline __m128i select(__m128i where, __m128i a, __m128i b) {
     return _mm_or_si128(_mm_and_si128(where, a), _mm_andnot_si128(where, b));
 }
 
-// The line ends of DOS text in 64 bytes v4 from p: LF for every step, CR and
-// Ctrl-Z found apart only where the step has either.
-void line_end_masks(step_masks& m, const __m128i (&v4)[4], const unsigned char* p) {
-    __m128i special = _mm_setzero_si128();
-    for (int j = 0; j < 4; ++j) {
-        m.lfs |= mask_of(_mm_cmpeq_epi8(v4[j], splat(LF))) << (16 * j);
-        special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(v4[j], splat(CR)), _mm_cmpeq_epi8(v4[j], splat(CTRL_Z))));
+// A step's 64 bytes from p, and in DOS text what the codes' columns and
+// lengths need of its line ends: its LFs, and where it has a CR or Ctrl-Z,
+// which bytes are LF or CR (of the bytes 0x08 to 0x0F only LF and CR can
+// start a code the pass looks at).
+struct sse2_step {
+    __m128i v[4];
+    __m128i lf[4];
+    bool line_ends;  // a CR or Ctrl-Z
+};
+
+// Loads the step and, in DOS text, makes its line-end masks; true where the
+// step is plain ASCII, which needs nothing else.
+template <bool Dos>
+[[gnu::always_inline]] inline bool load_step(const unsigned char* p, sse2_step& s, step_masks& m) {
+    for (int j = 0; j < 4; ++j) s.v[j] = load(p + 16 * j);
+    if constexpr (Dos) {
+        __m128i special = _mm_setzero_si128();
+        for (int j = 0; j < 4; ++j) {
+            s.lf[j] = _mm_cmpeq_epi8(s.v[j], splat(LF));
+            m.lfs |= mask_of(s.lf[j]) << (16 * j);
+            special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(s.v[j], splat(CR)),
+                                                         _mm_cmpeq_epi8(s.v[j], splat(CTRL_Z))));
+        }
+        s.line_ends = _mm_movemask_epi8(special) != 0;
+        if (s.line_ends) {
+            std::uint64_t crs = 0, ctrl_zs = 0;
+            for (int j = 0; j < 4; ++j) {
+                crs |= mask_of(_mm_cmpeq_epi8(s.v[j], splat(CR))) << (16 * j);
+                ctrl_zs |= mask_of(_mm_cmpeq_epi8(s.v[j], splat(CTRL_Z))) << (16 * j);
+                s.lf[j] = _mm_cmpeq_epi8(_mm_or_si128(s.v[j], splat(0x07)), splat(0x0F));
+            }
+            finish_line_ends(m, crs, ctrl_zs, p);
+        }
     }
-    if (_mm_movemask_epi8(special) == 0) return;
-    std::uint64_t crs = 0, ctrl_zs = 0;
-    for (int j = 0; j < 4; ++j) {
-        crs |= mask_of(_mm_cmpeq_epi8(v4[j], splat(CR))) << (16 * j);
-        ctrl_zs |= mask_of(_mm_cmpeq_epi8(v4[j], splat(CTRL_Z))) << (16 * j);
-    }
-    finish_line_ends(m, crs, ctrl_zs, p);
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(s.v[0], s.v[1]), _mm_or_si128(s.v[2], s.v[3]))) == 0;
 }
 
 // Each code's column, and its length: `length` for a kana code, and in DOS
-// text LF's column with 1 for LF and 2 for CR (the CR of a CR LF). Of the
-// bytes 0x08 to 0x0F only LF and CR can start a code the pass looks at.
-void store_codes(step_codes* codes, int at, __m128i v, __m128i column, unsigned length, bool dos) {
+// text LF's column with 1 for LF and 2 for CR (the CR of a CR LF).
+template <bool Dos>
+[[gnu::always_inline]] inline void store_codes(step_codes* codes, const sse2_step& s, int j, __m128i column,
+                                               unsigned length) {
     __m128i len = splat(length);
-    if (dos) {
-        const __m128i line_end = _mm_cmpeq_epi8(_mm_or_si128(v, splat(0x07)), splat(0x0F));
-        const __m128i lf = _mm_cmpeq_epi8(v, splat(LF));
-        column = select(line_end, splat(LF_COLUMN), column);
+    if constexpr (Dos) {
+        column = select(s.lf[j], splat(LF_COLUMN), column);
+        const __m128i lf = s.line_ends ? _mm_cmpeq_epi8(s.v[j], splat(LF)) : s.lf[j];
         // 2 for CR and a Shift-JIS code, 1 for LF; 3 for a UTF-8 code.
-        len = _mm_add_epi8(len, _mm_add_epi8(lf, length == 3 ? line_end : _mm_setzero_si128()));
+        len = _mm_add_epi8(len, _mm_add_epi8(lf, length == 3 ? s.lf[j] : _mm_setzero_si128()));
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(codes->column + at), column);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(codes->length + at), len);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(codes->column + 16 * j), column);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(codes->length + 16 * j), len);
 }
 
-// Loads the step's 64 bytes and, in DOS text, makes its line-end masks;
-// true where the step is plain ASCII, which needs nothing else.
-bool load_step(const unsigned char* p, __m128i (&v4)[4], step_masks& m, bool dos) {
-    for (int j = 0; j < 4; ++j) v4[j] = load(p + 16 * j);
-    if (dos) line_end_masks(m, v4, p);
-    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(v4[0], v4[1]), _mm_or_si128(v4[2], v4[3]))) == 0;
-}
-
-struct sse2_masks {
-    template <text_encoding Enc>
-    static step_masks of(const unsigned char* p, step_codes* codes, bool dos);
-};
-
-template <>
-step_masks sse2_masks::of<ENCODING_SHIFT_JIS>(const unsigned char* p, step_codes* codes, bool dos) {
-    __m128i v4[4];
+template <bool Dos>
+[[gnu::always_inline]] inline step_masks sjis_masks(const unsigned char* p, step_codes* codes) {
+    sse2_step s;
     step_masks m{};
-    if (load_step(p, v4, m, dos)) return m;
+    // Plain ASCII needs only its line ends.
+    if (load_step<Dos>(p, s, m)) return m;
     for (int j = 0; j < 4; ++j) {
-        const __m128i v = v4[j];
+        const __m128i v = s.v[j];
         const __m128i next = load(p + 16 * j + 1);
         const __m128i high = _mm_or_si128(in_range(v, 0x81, 0x9F), _mm_cmpeq_epi8(_mm_max_epu8(v, splat(0xE0)), v));
         const __m128i mark = _mm_cmpeq_epi8(v, splat(0x81));
@@ -90,18 +98,17 @@ step_masks sse2_masks::of<ENCODING_SHIFT_JIS>(const unsigned char* p, step_codes
         const __m128i base = _mm_or_si128(_mm_or_si128(_mm_and_si128(hiragana, splat(BASE_HIRAGANA)),
                                                        _mm_and_si128(katakana, splat(BASE_KATAKANA))),
                                           _mm_and_si128(mark, splat(BASE_MARK)));
-        store_codes(codes, 16 * j, v, _mm_sub_epi8(next, base), 2, dos);
+        store_codes<Dos>(codes, s, j, _mm_sub_epi8(next, base), 2);
     }
     return m;
 }
 
-template <>
-step_masks sse2_masks::of<ENCODING_UTF8>(const unsigned char* p, step_codes* codes, bool dos) {
-    __m128i v4[4];
+template <bool Dos>
+[[gnu::always_inline]] inline step_masks utf8_masks(const unsigned char* p, step_codes* codes) {
+    sse2_step s;
     step_masks m{};
-    if (load_step(p, v4, m, dos)) return m;
+    if (load_step<Dos>(p, s, m)) return m;
     for (int j = 0; j < 4; ++j) {
-        const __m128i v = v4[j];
         const __m128i n1 = load(p + 16 * j + 1), n2 = load(p + 16 * j + 2);
         // As utf8_column_by_arithmetic.
         const __m128i raw = _mm_sub_epi8(
@@ -110,17 +117,25 @@ step_masks sse2_masks::of<ENCODING_UTF8>(const unsigned char* p, step_codes* cod
         const __m128i kana_column = _mm_or_si128(
             _mm_or_si128(in_range(raw, 0, HIRAGANA_CODES - 1), in_range(raw, KATAKANA_COLUMNS, LAST_KATAKANA_RAW)),
             _mm_cmpeq_epi8(raw, splat(LONG_VOWEL_COLUMN)));
-        const __m128i e3 = _mm_cmpeq_epi8(v, splat(0xE3));
         // The third byte a continuation byte: 0x80 to 0xBF, below -64 signed.
-        const __m128i kana = _mm_and_si128(_mm_and_si128(e3, in_range(n1, 0x81, 0x83)),
+        const __m128i kana = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(s.v[j], splat(0xE3)), in_range(n1, 0x81, 0x83)),
                                            _mm_and_si128(_mm_cmplt_epi8(n2, splat(0xC0)), kana_column));
         m.marked |= mask_of(kana) << (16 * j);
-        const __m128i column = _mm_sub_epi8(raw, in_range(raw, MU_RAW, LAST_KATAKANA_RAW));
-        store_codes(codes, 16 * j, v, column, 3, dos);
+        store_codes<Dos>(codes, s, j, _mm_sub_epi8(raw, in_range(raw, MU_RAW, LAST_KATAKANA_RAW)), 3);
     }
-    if (dos) utf8_cr_after_step(m, p);
+    if constexpr (Dos) utf8_cr_after_step(m, p);
     return m;
 }
+
+struct sse2_masks {
+    template <text_encoding Enc, bool Dos>
+    [[gnu::always_inline]] static step_masks of(const unsigned char* p, step_codes* codes) {
+        if constexpr (Enc == ENCODING_SHIFT_JIS)
+            return sjis_masks<Dos>(p, codes);
+        else
+            return utf8_masks<Dos>(p, codes);
+    }
+};
 
 }  // namespace
 
