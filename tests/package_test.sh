@@ -1,23 +1,41 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks it with lintian (no error or warning),
-# unpacks it into a temporary folder and runs the program from there on the
-# example.
+# Builds the Debian packages (the programs, the shared library, and its
+# development files), checks each with lintian (no error or warning),
+# unpacks them into a temporary folder, runs the programs from there on the
+# example and builds a program against the library there.
 set -euo pipefail
-build=$1 examples=$2
+build=$1 examples=$2 source=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$build" && cpack -B "$work" >/dev/null)
-deb=$(ls "$work"/morvek_*.deb)
-[ "$(dpkg-deb -f "$deb" Package)" = morvek ]
-[ "$(dpkg-deb -f "$deb" Section)" = text ]
-dpkg-deb -f "$deb" Depends | grep -q libc6
-if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>"$work/lintian.err"; then
-  grep -v 'root privileges' "$work/lintian.err" >&2 || true
-  exit 1
-fi
-dpkg-deb -x "$deb" "$work/root"
-"$work/root/usr/bin/morvek" "$examples/sample.txt" "$work/out" >/dev/null
-cmp "$work/out" "$examples/sample.expected.txt"
-"$work/root/usr/bin/morvekj" "$examples/sample.txt" "$work/out" >/dev/null
-cmp "$work/out" "$examples/sample.expected.txt"
-[ -f "$work/root/usr/share/man/ja/man1/morvekj.1.gz" ]
+field() { dpkg-deb -f "$work/$1"_*.deb "$2"; }
+[ "$(field morvek Section)" = text ] && [ "$(field libmorvek1 Section)" = libs ] &&
+  [ "$(field libmorvek-dev Section)" = libdevel ]
+field morvek Depends | grep -q libc6
+field libmorvek1 Depends | grep -q libc6
+[ "$(field libmorvek-dev Depends)" = "libmorvek1 (= $(field libmorvek1 Version))" ]
+dpkg-deb -I "$work"/libmorvek1_*.deb shlibs | grep -q '^libmorvek 1 libmorvek1 (>= '
+dpkg-deb -I "$work"/libmorvek1_*.deb triggers | grep -qx 'activate-noawait ldconfig'
+for deb in "$work"/*.deb; do
+  if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>"$work/lintian.err"; then
+    grep -v 'root privileges' "$work/lintian.err" >&2 || true
+    exit 1
+  fi
+  dpkg-deb -x "$deb" "$work/root"
+done
+has() { dpkg-deb -c "$work/$1"_*.deb | grep -q " \./usr/$2"; }
+has morvek bin/morvekj && has morvek share/man/ja/man1/morvekj.1.gz
+has libmorvek1 'lib/[^ ]*/libmorvek.so.1 ->' && ! has libmorvek1 'include/'
+has libmorvek-dev include/morvek.h && has libmorvek-dev 'lib/[^ ]*/libmorvek.a' &&
+  has libmorvek-dev 'lib/[^ ]*/pkgconfig/morvek.pc' && has libmorvek-dev share/man/man3/morvek.3.gz
+for program in morvek morvekj; do
+  "$work/root/usr/bin/$program" "$examples/sample.txt" "$work/out" >/dev/null
+  cmp "$work/out" "$examples/sample.expected.txt"
+done
+# The README's example against the unpacked library.
+awk '/^<!-- library example -->$/ { want = 1; next }
+     want && /^```/ { if (inside) exit; inside = 1; next }
+     inside { print }' "$source/README.md" > "$work/hello.c"
+pc=$(dirname "$(find "$work/root" -name morvek.pc)")
+(cd "$work" && cc hello.c $(PKG_CONFIG_PATH=$pc pkg-config --cflags --libs morvek) -o hello)
+[ "$(LD_LIBRARY_PATH=$(dirname "$pc") "$work/hello")" = "Kyoha東京TawaHe。" ]
