@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 
 need=()
 for pkg in cmake g++ make libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev \
-           python3 time kakasi groff-base man-db mandoc dpkg-dev file lintian \
+           python3 time kakasi groff-base man-db mandoc dpkg-dev file lintian pkg-config \
            manpages-ja g++-mingw-w64-x86-64-posix wine wine64; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
