@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Writes the benchmark's corpora of real text, each repeated to about SIZE MB.
 
-    real_corpora.py PAGES_UTF8 PAGES_SJIS SIZE OUTDIR
+    real_corpora.py PAGES_UTF8 PAGES_SJIS PAGES_SJIS_UTF8 SIZE OUTDIR
 
 PAGES_UTF8 is Debian's Japanese manual pages as they are (UTF-8), PAGES_SJIS
-the same in code page 932. Written:
-  ja-manpages.txt       the pages in Shift-JIS, LF line ends
-  ja-manpages-crlf.txt  the same with CR LF line ends
+the same in code page 932, and PAGES_SJIS_UTF8 that back in UTF-8 (the same
+text as PAGES_SJIS). Written:
+  ja-manpages.txt       the pages in Shift-JIS, LF line ends, SIZE MB
+  ja-manpages-crlf.txt  the same text with CR LF line ends
+  ja-manpages-utf8.txt  the same text in UTF-8, LF line ends
   kana-text.txt         the pages' kana alone: every other character but LF
                         removed, lines without kana dropped
 """
@@ -35,17 +37,21 @@ def repeat_to(data, size):
 
 
 def main():
-    pages_utf8, pages_sjis, size, outdir = sys.argv[1], sys.argv[2], int(float(sys.argv[3]) * 1e6), sys.argv[4]
+    pages_utf8, pages_sjis, pages_sjis_utf8 = sys.argv[1:4]
+    size, outdir = int(float(sys.argv[4]) * 1e6), sys.argv[5]
     sjis = open(pages_sjis, "rb").read()
     text = open(pages_utf8, "rb").read().decode("utf-8", "replace")
-    corpora = {
+    # The forms of the same text hold as many repetitions of it.
+    same = {
         "ja-manpages": sjis,
         "ja-manpages-crlf": sjis.replace(b"\n", b"\r\n"),
-        "kana-text": kana_only(text),
+        "ja-manpages-utf8": open(pages_sjis_utf8, "rb").read(),
     }
-    for name, data in corpora.items():
+    for name, data in same.items():
         with open(f"{outdir}/{name}.txt", "wb") as f:
-            f.write(repeat_to(data, size))
+            f.write(repeat_to(data, size * len(data) // len(sjis)))
+    with open(f"{outdir}/kana-text.txt", "wb") as f:
+        f.write(repeat_to(kana_only(text), size))
 
 
 main()

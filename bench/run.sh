@@ -34,7 +34,7 @@ done
 
 build=$scratch/build
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVEK_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target morvek make_corpus >/dev/null
+cmake --build "$build" -j "$(nproc)" --target morvek make_corpus convert_file >/dev/null
 morvek=$build/morvek
 
 # Synthetic corpora. One kana run of half the size stands for "a very long
@@ -48,22 +48,31 @@ sed 's/$/\r/' "$scratch/ascii.txt" > "$scratch/ascii-crlf.txt"
 synthetic=(ascii ascii-crlf japanese kana kana-run)
 
 # Real Japanese text, where Debian's manpages-ja is installed: its pages in
-# Shift-JIS (code page 932) with LF and with CR LF line ends, and their kana
-# alone, line breaks kept. Only Ctrl-Z is taken out, which would end the input.
+# Shift-JIS (code page 932) with LF and with CR LF line ends, their kana
+# alone, line breaks kept, and the same pages in UTF-8 (converted by the
+# library, since the programs read Shift-JIS). Only Ctrl-Z is taken out,
+# which would end the input.
 real=()
 if ls /usr/share/man/ja/man*/*.gz >/dev/null 2>&1; then
   for f in /usr/share/man/ja/man*/*.gz; do zcat "$f"; done | tr -d '\032' > "$scratch/pages.utf8"
   iconv -c -f UTF-8 -t CP932 "$scratch/pages.utf8" > "$scratch/pages.sjis" 2>/dev/null || true
-  python3 "$root/bench/real_corpora.py" "$scratch/pages.utf8" "$scratch/pages.sjis" "$size" "$scratch"
-  real=(ja-manpages ja-manpages-crlf kana-text)
+  iconv -f CP932 -t UTF-8 "$scratch/pages.sjis" > "$scratch/pages.sjis.utf8"
+  python3 "$root/bench/real_corpora.py" "$scratch/pages.utf8" "$scratch/pages.sjis" "$scratch/pages.sjis.utf8" "$size" \
+    "$scratch"
+  real=(ja-manpages ja-manpages-crlf kana-text ja-manpages-utf8)
 fi
 corpora=("${real[@]}" "${synthetic[@]}")
 
 have_kakasi=no
 command -v kakasi >/dev/null && have_kakasi=yes
 
+# The command that converts a corpus, with its input and output last.
+converter() {
+  if [ "$1" = ja-manpages-utf8 ]; then echo "$build/bench/convert_file utf-8 1"; else echo "$morvek"; fi
+}
 for corpus in "${corpora[@]}"; do
-  "${pin[@]}" /usr/bin/time -f %M -o "$scratch/$corpus.mem" "$morvek" "$scratch/$corpus.txt" "$scratch/out-morvek" >/dev/null
+  "${pin[@]}" /usr/bin/time -f %M -o "$scratch/$corpus.mem" $(converter "$corpus") "$scratch/$corpus.txt" \
+    "$scratch/out-morvek" >/dev/null
 done
 
 # The commands of a corpus take turns, one run each per round, so that all of
@@ -74,6 +83,7 @@ done
 import json, os, statistics, subprocess, sys, time
 scratch, morvek, runs, have_kakasi, real, corpora = (sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4],
                                                      sys.argv[5].split(), sys.argv[6:])
+convert_file = os.path.join(os.path.dirname(morvek), "bench", "convert_file")
 
 def timed(argv, stdin, stdout):
     start = time.perf_counter()
@@ -81,12 +91,14 @@ def timed(argv, stdin, stdout):
         subprocess.run(argv, stdin=i, stdout=o, check=True)
     return time.perf_counter() - start
 
+medians = {}
 print(f"{'corpus':16} {'kind':9} {'MB':>7} {'morvek MB/s':>12} {'cat MB/s':>9} {'ratio to cat':>13} {'peak memory':>12} {'kakasi / morvek':>16}")
 for corpus in corpora:
     path = f"{scratch}/{corpus}.txt"
     commands = {
         "cat": (["cat", path], None, f"{scratch}/out-cat"),
-        "morvek": ([morvek, path, f"{scratch}/out-morvek"], None, None),
+        "morvek": (([convert_file, "utf-8", "1"] if corpus == "ja-manpages-utf8" else [morvek]) +
+                   [path, f"{scratch}/out-morvek"], None, None),
     }
     if corpus in ("japanese", "ja-manpages") and have_kakasi == "yes":
         commands["kakasi"] = (["kakasi", "-Ha", "-Ka", "-i", "sjis", "-o", "sjis"], path, f"{scratch}/out-kakasi")
@@ -98,6 +110,7 @@ for corpus in corpora:
                 times[name].append(t)
     with open(f"{scratch}/{corpus}.json", "w") as f:
         json.dump(times, f)
+    medians[corpus] = statistics.median(times["morvek"])
     median = {name: statistics.median(t) for name, t in times.items()}
     mb = os.path.getsize(path) / 1e6
     peak = int(open(f"{scratch}/{corpus}.mem").read().split()[-1]) / 1024
@@ -105,5 +118,9 @@ for corpus in corpora:
     kind = "real" if corpus in real else "synthetic"
     print(f"{corpus:16} {kind:9} {mb:7.1f} {mb / median['morvek']:12.0f} {mb / median['cat']:9.0f} "
           f"{median['morvek'] / median['cat']:13.2f} {peak:10.1f} MB {kakasi:>16}")
+# The same text in other forms, against the man pages in Shift-JIS with LF.
+for corpus, what in (("ja-manpages-crlf", "CR LF"), ("ja-manpages-utf8", "UTF-8")):
+    if corpus in medians and "ja-manpages" in medians:
+        print(f"{what} against LF Shift-JIS, time of the same pages: {medians[corpus] / medians['ja-manpages']:.2f}")
 PY
 echo "(medians of $runs runs, on processors $cpus; files in $scratch)"
