@@ -5,10 +5,11 @@ namespace {
 bool always() { return true; }
 
 #ifdef MORVEK_X86_64
-// BMI comes with AVX2 in practice, but nothing promises it.
+// BMI and POPCNT come with AVX2 in practice, but nothing promises them.
 bool has_avx2() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt");
 }
 #endif
 

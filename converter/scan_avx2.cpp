@@ -1,6 +1,6 @@
-// The pass with AVX2 steps, built with AVX2 and BMI (see CMakeLists.txt) and
-// chosen only where the processor has them. BMI takes an instruction off
-// each code (blsr) and a few off each step (andn, shlx).
+// The pass with AVX2 steps, built with AVX2, BMI and POPCNT (see
+// CMakeLists.txt) and chosen only where the processor has them. BMI takes an
+// instruction off each code (blsr) and a few off each step (andn, shlx).
 #include <immintrin.h>
 
 #include "converter/implementations.h"
@@ -92,13 +92,11 @@ static_assert(nibbles_as_columns<0xE0>());
 }
 
 // A step's 64 bytes from p, and in DOS text what the codes' columns and
-// lengths need of its line ends: its LFs, and where it has a CR or Ctrl-Z,
-// which bytes are LF or CR (of the bytes 0x08 to 0x0F only LF and CR can
-// start a code the pass looks at).
+// lengths need of its line ends: which bytes are LF, and LF or CR.
 struct avx2_step {
     __m256i v[2];
     __m256i lf[2];
-    bool line_ends;  // a CR or Ctrl-Z
+    __m256i line_end[2];
 };
 
 // Loads the step and, in DOS text, makes its line-end masks; true where the
@@ -108,19 +106,17 @@ template <bool Dos>
     s.v[0] = load(p);
     s.v[1] = load(p + 32);
     if constexpr (Dos) {
-        s.lf[0] = _mm256_cmpeq_epi8(s.v[0], splat(LF));
-        s.lf[1] = _mm256_cmpeq_epi8(s.v[1], splat(LF));
+        __m256i cr[2], ctrl_z[2];
+        for (int j = 0; j < 2; ++j) {
+            s.lf[j] = s.line_end[j] = _mm256_cmpeq_epi8(s.v[j], splat(LF));
+            cr[j] = _mm256_cmpeq_epi8(s.v[j], splat(CR));
+            ctrl_z[j] = _mm256_cmpeq_epi8(s.v[j], splat(CTRL_Z));
+        }
         m.lfs = mask_of(s.lf[0]) | mask_of(s.lf[1]) << 32;
-        const __m256i special = _mm256_or_si256(
-            _mm256_or_si256(_mm256_cmpeq_epi8(s.v[0], splat(CR)), _mm256_cmpeq_epi8(s.v[0], splat(CTRL_Z))),
-            _mm256_or_si256(_mm256_cmpeq_epi8(s.v[1], splat(CR)), _mm256_cmpeq_epi8(s.v[1], splat(CTRL_Z))));
-        s.line_ends = _mm256_movemask_epi8(special) != 0;
-        if (s.line_ends) {
-            finish_line_ends(
-                m, mask_of(_mm256_cmpeq_epi8(s.v[0], splat(CR))) | mask_of(_mm256_cmpeq_epi8(s.v[1], splat(CR))) << 32,
-                mask_of(_mm256_cmpeq_epi8(s.v[0], splat(CTRL_Z))) | mask_of(_mm256_cmpeq_epi8(s.v[1], splat(CTRL_Z))) << 32,
-                p);
-            for (int j = 0; j < 2; ++j) s.lf[j] = _mm256_cmpeq_epi8(_mm256_or_si256(s.v[j], splat(0x07)), splat(0x0F));
+        const __m256i special = _mm256_or_si256(_mm256_or_si256(cr[0], cr[1]), _mm256_or_si256(ctrl_z[0], ctrl_z[1]));
+        if (_mm256_movemask_epi8(special) != 0) {
+            finish_line_ends(m, mask_of(cr[0]) | mask_of(cr[1]) << 32, mask_of(ctrl_z[0]) | mask_of(ctrl_z[1]) << 32, p);
+            for (int j = 0; j < 2; ++j) s.line_end[j] = _mm256_or_si256(s.lf[j], cr[j]);
         }
     }
     return _mm256_movemask_epi8(_mm256_or_si256(s.v[0], s.v[1])) == 0;
@@ -133,10 +129,9 @@ template <bool Dos>
                                                unsigned length) {
     __m256i len = splat(length);
     if constexpr (Dos) {
-        column = _mm256_blendv_epi8(column, splat(LF_COLUMN), s.lf[j]);
-        const __m256i lf = s.line_ends ? _mm256_cmpeq_epi8(s.v[j], splat(LF)) : s.lf[j];
+        column = _mm256_blendv_epi8(column, splat(LF_COLUMN), s.line_end[j]);
         // 2 for CR and a Shift-JIS code, 1 for LF; 3 for a UTF-8 code.
-        len = _mm256_add_epi8(len, _mm256_add_epi8(lf, length == 3 ? s.lf[j] : _mm256_setzero_si256()));
+        len = _mm256_add_epi8(len, _mm256_add_epi8(s.lf[j], length == 3 ? s.line_end[j] : _mm256_setzero_si256()));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes->column + 32 * j), column);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes->length + 32 * j), len);

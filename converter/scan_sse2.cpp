@@ -23,13 +23,11 @@ namespace {
 }
 
 // A step's 64 bytes from p, and in DOS text what the codes' columns and
-// lengths need of its line ends: its LFs, and where it has a CR or Ctrl-Z,
-// which bytes are LF or CR (of the bytes 0x08 to 0x0F only LF and CR can
-// start a code the pass looks at).
+// lengths need of its line ends: which bytes are LF, and LF or CR.
 struct sse2_step {
     __m128i v[4];
     __m128i lf[4];
-    bool line_ends;  // a CR or Ctrl-Z
+    __m128i line_end[4];
 };
 
 // Loads the step and, in DOS text, makes its line-end masks; true where the
@@ -38,20 +36,21 @@ template <bool Dos>
 [[gnu::always_inline]] inline bool load_step(const unsigned char* p, sse2_step& s, step_masks& m) {
     for (int j = 0; j < 4; ++j) s.v[j] = load(p + 16 * j);
     if constexpr (Dos) {
+        __m128i cr[4], ctrl_z[4];
         __m128i special = _mm_setzero_si128();
         for (int j = 0; j < 4; ++j) {
-            s.lf[j] = _mm_cmpeq_epi8(s.v[j], splat(LF));
+            s.lf[j] = s.line_end[j] = _mm_cmpeq_epi8(s.v[j], splat(LF));
+            cr[j] = _mm_cmpeq_epi8(s.v[j], splat(CR));
+            ctrl_z[j] = _mm_cmpeq_epi8(s.v[j], splat(CTRL_Z));
             m.lfs |= mask_of(s.lf[j]) << (16 * j);
-            special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(s.v[j], splat(CR)),
-                                                         _mm_cmpeq_epi8(s.v[j], splat(CTRL_Z))));
+            special = _mm_or_si128(special, _mm_or_si128(cr[j], ctrl_z[j]));
         }
-        s.line_ends = _mm_movemask_epi8(special) != 0;
-        if (s.line_ends) {
+        if (_mm_movemask_epi8(special) != 0) {
             std::uint64_t crs = 0, ctrl_zs = 0;
             for (int j = 0; j < 4; ++j) {
-                crs |= mask_of(_mm_cmpeq_epi8(s.v[j], splat(CR))) << (16 * j);
-                ctrl_zs |= mask_of(_mm_cmpeq_epi8(s.v[j], splat(CTRL_Z))) << (16 * j);
-                s.lf[j] = _mm_cmpeq_epi8(_mm_or_si128(s.v[j], splat(0x07)), splat(0x0F));
+                crs |= mask_of(cr[j]) << (16 * j);
+                ctrl_zs |= mask_of(ctrl_z[j]) << (16 * j);
+                s.line_end[j] = _mm_or_si128(s.lf[j], cr[j]);
             }
             finish_line_ends(m, crs, ctrl_zs, p);
         }
@@ -66,10 +65,9 @@ template <bool Dos>
                                                unsigned length) {
     __m128i len = splat(length);
     if constexpr (Dos) {
-        column = select(s.lf[j], splat(LF_COLUMN), column);
-        const __m128i lf = s.line_ends ? _mm_cmpeq_epi8(s.v[j], splat(LF)) : s.lf[j];
+        column = select(s.line_end[j], splat(LF_COLUMN), column);
         // 2 for CR and a Shift-JIS code, 1 for LF; 3 for a UTF-8 code.
-        len = _mm_add_epi8(len, _mm_add_epi8(lf, length == 3 ? s.lf[j] : _mm_setzero_si128()));
+        len = _mm_add_epi8(len, _mm_add_epi8(s.lf[j], length == 3 ? s.line_end[j] : _mm_setzero_si128()));
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(codes->column + 16 * j), column);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(codes->length + 16 * j), len);
