@@ -4,8 +4,9 @@
 # build and its tests (each implementation of the pass that the processor
 # has runs in them); the same tests built with AddressSanitizer and UBSan;
 # the Windows programs, cross-built, and their tests under wine; the fuzzer
-# for a bounded time; the benchmark script on a small corpus. The 5 GiB test
-# is left out here: ctest --test-dir build -L huge
+# for a bounded time; the Python package's wheel and its tests; the benchmark
+# scripts on a small corpus. The 5 GiB test is left out here:
+# ctest --test-dir build -L huge
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -16,7 +17,8 @@ trap 'rm -rf "$work"' EXIT
 need=()
 for pkg in cmake g++ make libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev \
            python3 time kakasi groff-base man-db mandoc dpkg-dev file lintian pkg-config \
-           manpages-ja g++-mingw-w64-x86-64-posix wine wine64; do
+           manpages-ja g++-mingw-w64-x86-64-posix wine wine64 \
+           python3-dev python3-venv python3-setuptools python3-wheel python3-pytest python3-pip; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ "${#need[@]}" -gt 0 ]; then
@@ -62,6 +64,15 @@ if ! build-fuzz/convert_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -print_final_
   exit 1
 fi
 grep -E '^stat::number_of_executed_units|^Done' "$work/fuzz.log"
+
+step "Python package: the wheel, and its tests in a fresh virtual environment"
+# Debian's Python, setuptools and wheel; nothing is downloaded.
+rm -rf build-python python/build
+/usr/bin/python3 -m pip wheel -q --no-build-isolation --no-deps -w build-python/dist ./python
+/usr/bin/python3 -m venv --system-site-packages build-python/venv
+build-python/venv/bin/python -m pip install -q --no-index build-python/dist/morvek-1.2.0-cp39-abi3-linux_x86_64.whl
+(cd python && MORVEK_PROGRAM="$PWD/../build/morvek" ../build-python/venv/bin/python -m pytest -q tests)
+RUNS=2 build-python/venv/bin/python bench/python_bench.py 1
 
 step "benchmark script, small corpus"
 SCRATCH="$work/bench" RUNS=2 bash bench/run.sh 2
