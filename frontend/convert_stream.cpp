@@ -4,9 +4,9 @@
 
 namespace {
 
-// The most output of `room` bytes for any piece of input: four bytes for
-// each, and the letters and code a step holds back.
-std::size_t piece_for(std::size_t room) { return (room - HELD_CAPACITY - 4 * UNTAKEN_MOST) / 4; }
+// Room below this is written out before a step: the steps take their bulk
+// path only with room to spare.
+constexpr std::size_t LEAST_ROOM = 64 * 1024;
 
 }  // namespace
 
@@ -15,18 +15,18 @@ void convert_stream(file_stream* in, file_stream* out, letter_style style) {
     start_transform(&t, style, ENCODING_SHIFT_JIS, true);
     for (bool more = true; more && !t.ended;) {
         more = read_more(in);
-        // Pieces that always fit the room, so that the steps never run short
-        // of it; an incomplete code at the end waits for the next read.
+        // A step stops where the room runs short, or before a code that the
+        // block cuts, which waits for the next read.
         for (;;) {
-            if (static_cast<std::size_t>(out->end - out->pos) < STREAM_BLOCK / 2) flush_output(out);
-            const std::size_t room = static_cast<std::size_t>(out->end - out->pos);
+            if (static_cast<std::size_t>(out->end - out->pos) < LEAST_ROOM) flush_output(out);
             const std::size_t left = static_cast<std::size_t>(in->end - in->pos);
-            const std::size_t piece = left < piece_for(room) ? left : piece_for(room);
-            const bool last = !more && piece == left;
-            const transform_result r = transform(&t, in->pos, piece, out->pos, room, last);
+            const transform_result r = transform(&t, in->pos, left, out->pos,
+                                                 static_cast<std::size_t>(out->end - out->pos), !more);
             in->pos += r.taken;
             out->pos += r.written;
-            if (piece == left) break;
+            const std::size_t rest = left - r.taken;
+            if (rest == 0 || (more && rest <= UNTAKEN_MOST)) break;
+            flush_output(out);
         }
     }
 }
