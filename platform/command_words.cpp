@@ -4,7 +4,7 @@
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
 bool is_wild(char c) { return c == '*' || c == '?' || c == '['; }
 
 // The code point at s[*i], moving *i past it. A byte that starts no valid
@@ -29,16 +29,52 @@ char32_t next_char(std::string_view s, std::size_t* i) {
     return c;
 }
 
-// The lower-case form of the letters whose case Windows names ignore.
-char32_t fold(char32_t c) {
-    if (c >= 'A' && c <= 'Z') return c + 0x20;
-    if (c < 0xC0) return c;
-    if (c <= 0xDE && c != 0xD7) return c + 0x20;                // Latin-1
-    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;  // Greek
-    if (c >= 0x410 && c <= 0x42F) return c + 0x20;                // Cyrillic
-    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
-    if (c >= 0xFF21 && c <= 0xFF3A) return c + 0x20;              // full-width Latin
-    return c;
+// The form in which letters compare without regard to case.
+char32_t fold(char32_t c) { return name_upper(c); }
+
+// The index of the ] that closes the set whose [ stands at s[i], or npos
+// where none does: a ] first in the set (after a ! or ^) is one of it.
+std::size_t set_end(std::string_view s, std::size_t i) {
+    std::size_t j = i + 1;
+    if (j < s.size() && (s[j] == '!' || s[j] == '^')) ++j;
+    if (j < s.size() && s[j] == ']') ++j;
+    return s.find(']', j);
+}
+
+// The pattern of a word's text from `from` on, `quoted` telling which of its
+// bytes were in quotes: a quoted *, ? or [ outside a set becomes a set of
+// its own; within a set every character is one of it as it stands.
+std::string pattern_of(std::string_view text, const std::vector<bool>& quoted, std::size_t from) {
+    std::string out;
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '[' && !quoted[i]) {
+            const std::size_t end = set_end(text, i);
+            if (end != std::string_view::npos) {
+                out.append(text.substr(i, end - i + 1));
+                i = end;
+                continue;
+            }
+        }
+        if (quoted[i] && is_wild(c)) {
+            out += '[';
+            out += c;
+            out += ']';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Whether text[0, end) holds a wildcard: an unquoted * or ?, or a set.
+bool has_wildcard(std::string_view text, const std::vector<bool>& quoted, std::size_t end) {
+    for (std::size_t i = 0; i < end; ++i) {
+        if (quoted[i]) continue;
+        if (text[i] == '*' || text[i] == '?') return true;
+        if (text[i] == '[' && set_end(text.substr(0, end), i) != std::string_view::npos) return true;
+    }
+    return false;
 }
 
 // The set that starts after the [ at pattern[*p]; on a match of `c`, *p moves
@@ -75,6 +111,7 @@ std::vector<command_word> split_words(std::string_view line) {
         while (i < line.size() && is_blank(line[i])) ++i;
         if (i == line.size()) return words;
         command_word w{};
+        std::vector<bool> quoted;
         const std::size_t start = i;
         char quote = 0;
         for (; i < line.size(); ++i) {
@@ -90,18 +127,14 @@ std::vector<command_word> split_words(std::string_view line) {
                 continue;
             }
             if (quote == 0 && c == '@' && i == start) w.response = true;
+            if (quote == 0 && is_wild(c)) w.wildcard = true;
             w.text += c;
-            if (!is_wild(c)) {
-                w.pattern += c;
-            } else if (quote == 0) {
-                w.wildcard = true;
-                w.pattern += c;
-            } else {
-                w.pattern += '[';
-                w.pattern += c;
-                w.pattern += ']';
-            }
+            quoted.push_back(quote != 0);
         }
+        const std::size_t folder = folder_length(w.text);
+        w.folder = w.text.substr(0, folder);
+        w.pattern = pattern_of(w.text, quoted, folder);
+        w.folder_wildcard = has_wildcard(w.text, quoted, folder);
         words.push_back(std::move(w));
     }
 }
@@ -174,4 +207,18 @@ std::size_t folder_length(std::string_view path) {
     const std::size_t slash = path.find_last_of("\\/");
     if (slash != std::string_view::npos) return slash + 1;
     return path.size() >= 2 && path[1] == ':' ? 2 : 0;
+}
+
+std::string program_name_of(std::string_view line, std::size_t* rest) {
+    std::string name;
+    bool quoted = false;
+    std::size_t i = 0;
+    for (; i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t')); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else
+            name += line[i];
+    }
+    *rest = i;
+    return name;
 }

@@ -3,8 +3,8 @@
 // functions of UTF-8 strings and of lists of names, so that every host can
 // test them; host_windows.cpp reads the response files and lists the folders.
 //
-// - Words are split at blanks: space and tab, and CR and LF, which only a
-//   response file holds.
+// - Words are split at blanks: space and tab, and CR, LF and NUL, which only
+//   a response file holds.
 // - A stretch in double or single quotes belongs to the word it stands in
 //   and may hold blanks and the other quote; the quotes are removed. A quote
 //   may open anywhere in a word (ab"c d"e is the word abc de), "" alone is
@@ -12,13 +12,16 @@
 //   There is no escape character: a backslash is a backslash.
 // - A word whose first character is an unquoted "@" names a response file.
 // - A word that holds an unquoted *, ? or [ is a pattern: * matches any run
-//   of characters, ? one character, [abc] one of a set, [a-c] one of a range
-//   and [!a-c] one outside it; a [ without its ] stands for itself. Only the
-//   part after the last \ or / (or after a drive's colon) is matched, among
-//   the names in that folder; a pattern in the folder part matches nothing.
-// - Letters match without regard to case (ASCII, Latin-1, Greek, Cyrillic
-//   and the full-width Latin letters), as Windows names do, and the matching
-//   names are sorted the same way, ties in code point order.
+//   of characters, ? one character, [abc] one of a set, [a-c] one of a range,
+//   and [!a-c] or [^a-c] one outside it; a [ without its ] stands for itself,
+//   and so do quoted *, ? and [ (also within a set). Only the part after the
+//   last \ or / (or after a drive's colon) is matched, among the names in
+//   that folder; a wildcard in the folder part matches nothing, and quoted
+//   characters there are plain.
+// - Letters match without regard to case as Windows names do: by the
+//   upper-case form that name_upper gives. The matching names are sorted as
+//   Windows lists them, by that upper-case form in code point order, ties by
+//   the name itself.
 #pragma once
 
 #include <cstddef>
@@ -28,9 +31,11 @@
 
 struct command_word {
     std::string text;     // as typed, quotes removed
-    std::string pattern;  // the same with quoted *, ? and [ as the sets [*], [?], [[]
+    std::string folder;   // its folder part, quotes removed (see folder_length)
+    std::string pattern;  // the rest as a pattern: quoted *, ? and [ outside a set as [*], [?], [[]
     bool response;        // begins with an unquoted "@"
     bool wildcard;        // holds an unquoted *, ? or [
+    bool folder_wildcard; // its folder part holds an unquoted * or ?, or a set
 };
 
 std::vector<command_word> split_words(std::string_view line);
@@ -38,8 +43,7 @@ std::vector<command_word> split_words(std::string_view line);
 // Whether `name` matches `pattern` (one part of a path, no folder).
 bool matches_pattern(std::string_view pattern, std::string_view name);
 
-// True when a sorts before b: letters without regard to case, ties in code
-// point order.
+// True when a sorts before b, as Windows lists names.
 bool name_before(std::string_view a, std::string_view b);
 
 // The names that match `pattern`, sorted; "." and ".." never match.
@@ -48,3 +52,14 @@ std::vector<std::string> matching_names(std::string_view pattern, const std::vec
 // The length of the folder part of a path: up to its last \ or /, or its
 // drive ("C:"); 0 when it has none.
 std::size_t folder_length(std::string_view path);
+
+// The program's name at the start of a command line, as the Windows C
+// runtime takes it: up to the first blank outside double quotes, the quotes
+// removed, with no escape; and where the words after it start.
+std::string program_name_of(std::string_view line, std::size_t* rest);
+
+// The upper-case form of a character by which this host's file names
+// compare: Windows' own on Windows (host_windows.cpp), elsewhere the simple
+// upper-case mapping of Unicode (case_table.h, in name_case.cpp). Beyond the
+// Basic Multilingual Plane, each character is its own.
+char32_t name_upper(char32_t c);

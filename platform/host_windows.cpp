@@ -14,6 +14,7 @@
 
 #include "platform/command_words.h"
 #include "platform/host.h"
+#include "platform/windows_paths.h"
 
 namespace {
 
@@ -55,37 +56,55 @@ bool valid_utf8(std::string_view s) {
     return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), static_cast<int>(s.size()), nullptr, 0) > 0;
 }
 
+// UTF-16 text (without its byte-order mark) as UTF-8, little- or big-endian.
+std::string utf8_of_utf16(std::string_view bytes, bool big_endian) {
+    std::wstring w(bytes.size() / 2, L'\0');
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const auto lo = static_cast<unsigned char>(bytes[2 * i + (big_endian ? 1 : 0)]);
+        const auto hi = static_cast<unsigned char>(bytes[2 * i + (big_endian ? 0 : 1)]);
+        w[i] = static_cast<wchar_t>(hi << 8 | lo);
+    }
+    return narrow(w);
+}
+
 // A response file's text as UTF-8: UTF-16 with its byte-order mark (as
 // PowerShell writes it), UTF-8 with or without one, and otherwise code
-// page 932, the Shift-JIS of the files the program converts.
-bool read_response_file(const std::string& name, std::string* text) {
-    HANDLE h = CreateFileW(wide(name).c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING, 0, nullptr);
+// page 932, the Shift-JIS of the files the program converts. False where it
+// cannot be opened, or is `busy` already (one of the files being read).
+bool read_response_file(const std::string& name, const std::vector<file_identity>& busy, std::string* text,
+                        file_identity* identity) {
+    HANDLE h = CreateFileW(long_path_form(wide(name)).c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
+    bool known = identify_file(h, identity);
+    for (const file_identity& b : busy) known = known && !same_file(b, *identity);
+    if (!known) {
+        CloseHandle(h);
+        return false;
+    }
     std::string bytes;
     char buf[65536];
     DWORD got = 0;
     while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
     CloseHandle(h);
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-        static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        // Windows' own wide characters: 16 bits, little-endian.
-        std::wstring w((bytes.size() - 2) / 2, L'\0');
-        std::memcpy(w.data(), bytes.data() + 2, w.size() * sizeof(wchar_t));
-        *text = narrow(w);
-    } else if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+    const auto b0 = bytes.size() >= 2 ? static_cast<unsigned char>(bytes[0]) : 0;
+    const auto b1 = bytes.size() >= 2 ? static_cast<unsigned char>(bytes[1]) : 0;
+    if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF))
+        *text = utf8_of_utf16(std::string_view(bytes).substr(2), b0 == 0xFE);
+    else if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
         *text = bytes.substr(3);
-    } else if (bytes.empty() || valid_utf8(bytes)) {
+    else if (bytes.empty() || valid_utf8(bytes))
         *text = bytes;
-    } else {
+    else
         *text = narrow(wide(bytes, 932));
-    }
     return true;
 }
 
 std::vector<std::string> names_in_folder(const std::string& folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileExW(wide(folder + "*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    HANDLE h = FindFirstFileExW(long_path_form(wide(folder + "*")).c_str(), FindExInfoBasic, &found,
+                                FindExSearchNameMatch, nullptr, 0);
     if (h == INVALID_HANDLE_VALUE) return names;
     do names.push_back(narrow(found.cFileName));
     while (FindNextFileW(h, &found));
@@ -93,28 +112,40 @@ std::vector<std::string> names_in_folder(const std::string& folder) {
     return names;
 }
 
-// Response files may name further response files; this deep and no deeper,
-// so that a file that names itself ends.
+// Response files may name further response files: this deep and no deeper,
+// none again inside itself, and so many files and words in all, so that any
+// set of them ends soon. Past the limits an "@" word stays as typed, and
+// words past the last are left out (the program then has more words than it
+// takes).
 constexpr int RESPONSE_DEPTH = 16;
+constexpr int RESPONSE_FILES = 1024;
+constexpr std::size_t RESPONSE_WORDS = 65536;
 
-void expand(const command_word& w, int depth, std::vector<std::string>* words) {
+struct expansion {
+    std::vector<std::string>* words;
+    std::vector<file_identity> reading;  // the response files open, outermost first
+    int files_read;
+};
+
+void expand(const command_word& w, expansion* e) {
+    if (e->words->size() >= RESPONSE_WORDS) return;
     std::string text;
-    if (w.response && depth < RESPONSE_DEPTH && read_response_file(w.text.substr(1), &text)) {
-        for (const command_word& inner : split_words(text)) expand(inner, depth + 1, words);
+    file_identity id{};
+    if (w.response && static_cast<int>(e->reading.size()) < RESPONSE_DEPTH && e->files_read < RESPONSE_FILES &&
+        read_response_file(w.text.substr(1), e->reading, &text, &id)) {
+        ++e->files_read;
+        e->reading.push_back(id);
+        for (const command_word& inner : split_words(text)) expand(inner, e);
+        e->reading.pop_back();
         return;
     }
-    if (w.wildcard) {
-        const std::size_t folder = folder_length(w.pattern);
-        const std::string_view in_folder = std::string_view(w.pattern).substr(0, folder);
-        if (in_folder.find_first_of("*?[") == std::string_view::npos) {
-            const std::string prefix(in_folder);
-            const std::vector<std::string> found =
-                matching_names(std::string_view(w.pattern).substr(folder), names_in_folder(prefix));
-            for (const std::string& name : found) words->push_back(prefix + name);
-            if (!found.empty()) return;
-        }
+    if (w.wildcard && !w.folder_wildcard) {
+        const std::vector<std::string> found = matching_names(w.pattern, names_in_folder(w.folder));
+        for (const std::string& name : found)
+            if (e->words->size() < RESPONSE_WORDS) e->words->push_back(w.folder + name);
+        if (!found.empty()) return;
     }
-    words->push_back(w.text);
+    e->words->push_back(w.text);
 }
 
 std::vector<std::string> command_line_words;
@@ -122,28 +153,88 @@ std::vector<char*> command_line_argv;
 
 }  // namespace
 
+std::wstring long_path_form(const std::wstring& path) {
+    if (path.size() < MAX_PATH || path.rfind(L"\\\\?\\", 0) == 0) return path;
+    const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return path;
+    std::wstring full(n, L'\0');
+    const DWORD got = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+    if (got == 0 || got >= n) return path;
+    full.resize(got);
+    if (full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) return full;
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+bool identify_file(HANDLE h, file_identity* id) {
+    *id = file_identity{};
+    FILE_ID_INFO info;
+    if (GetFileInformationByHandleEx(h, FileIdInfo, &info, sizeof info)) {
+        id->volume = info.VolumeSerialNumber;
+        static_assert(sizeof info.FileId.Identifier == sizeof id->id);
+        std::memcpy(id->id, info.FileId.Identifier, sizeof id->id);
+        id->full = true;
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION old;
+    if (!GetFileInformationByHandle(h, &old)) return false;
+    id->volume = old.dwVolumeSerialNumber;
+    const std::uint64_t index = static_cast<std::uint64_t>(old.nFileIndexHigh) << 32 | old.nFileIndexLow;
+    std::memcpy(id->id, &index, sizeof index);
+    return true;
+}
+
+bool same_file(const file_identity& a, const file_identity& b) {
+    return a.full == b.full && a.volume == b.volume && std::memcmp(a.id, b.id, sizeof a.id) == 0;
+}
+
+std::string in_code_page_932(const std::wstring& name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size();) {
+        // One character: a surrogate pair, or one unit.
+        const std::size_t n = i + 1 < name.size() && IS_HIGH_SURROGATE(name[i]) && IS_LOW_SURROGATE(name[i + 1]) ? 2 : 1;
+        char bytes[8];
+        BOOL lacked = FALSE;
+        const int got = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, name.data() + i, static_cast<int>(n), bytes,
+                                            sizeof bytes, nullptr, &lacked);
+        if (got <= 0 || lacked)
+            out += '?';
+        else
+            out.append(bytes, static_cast<std::size_t>(got));
+        i += n;
+    }
+    return out;
+}
+
+char32_t name_upper(char32_t c) {
+    // Windows' own upper case, as its file systems compare names; only the
+    // Basic Multilingual Plane has one.
+    if (c > 0xFFFF) return c;
+    const wchar_t in = static_cast<wchar_t>(c);
+    wchar_t out = in;
+    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, &in, 1, &out, 1, nullptr, nullptr, 0) != 1) return c;
+    return out;
+}
+
 host_file host_open_read(const char* name) {
     // A folder does not open without FILE_FLAG_BACKUP_SEMANTICS.
-    HANDLE h = CreateFileW(wide(name).c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
+    HANDLE h = CreateFileW(long_path_form(wide(name)).c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     return h == INVALID_HANDLE_VALUE ? NO_FILE : file_of(h);
 }
 
 host_file host_open_write(const char* name, host_file input) {
     // Opened without emptying, so that the identity can be checked first.
-    HANDLE h = CreateFileW(wide(name).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(long_path_form(wide(name)).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return NO_FILE;
     if (GetFileType(h) == FILE_TYPE_DISK) {
-        // The volume and the file index name a file whatever path reached it
+        // The volume and the file's ID name a file whatever path reached it
         // (case, .\, a short name, a hard link).
-        BY_HANDLE_FILE_INFORMATION in_info, out_info;
+        file_identity in_id, out_id;
         const bool same = input != NO_FILE && GetFileType(handle_of(input)) == FILE_TYPE_DISK &&
-                          GetFileInformationByHandle(handle_of(input), &in_info) &&
-                          GetFileInformationByHandle(h, &out_info) &&
-                          in_info.dwVolumeSerialNumber == out_info.dwVolumeSerialNumber &&
-                          in_info.nFileIndexHigh == out_info.nFileIndexHigh &&
-                          in_info.nFileIndexLow == out_info.nFileIndexLow;
+                          identify_file(handle_of(input), &in_id) && identify_file(h, &out_id) &&
+                          same_file(in_id, out_id);
         if (same || !SetEndOfFile(h)) {
             CloseHandle(h);
             return NO_FILE;
@@ -183,24 +274,14 @@ void start_process(int* argc, char*** argv) {
     std_out = standard_handle(STD_OUTPUT_HANDLE);
     std_err = standard_handle(STD_ERROR_HANDLE);
 
-    // The program's name ends where Windows ends it: at a blank, or within
-    // double quotes at the closing one. Only the words after it are split
-    // by the rules above, and only they can be response files or patterns.
-    const std::wstring line = GetCommandLineW();
-    std::size_t end = 0;
-    std::wstring name;
-    if (!line.empty() && line[0] == L'"') {
-        end = line.find(L'"', 1);
-        name = line.substr(1, end == std::wstring::npos ? end : end - 1);
-        end = end == std::wstring::npos ? line.size() : end + 1;
-    } else {
-        end = line.find_first_of(L" \t");
-        if (end == std::wstring::npos) end = line.size();
-        name = line.substr(0, end);
-    }
-    command_line_words.push_back(narrow(name));
-    for (const command_word& w : split_words(narrow(std::wstring_view(line).substr(end))))
-        expand(w, 0, &command_line_words);
+    // The program's name as the C runtime takes it; only the words after it
+    // are split by the rules above, and only they can be response files or
+    // patterns.
+    const std::string line = narrow(GetCommandLineW());
+    std::size_t rest = 0;
+    command_line_words.push_back(program_name_of(line, &rest));
+    expansion e{&command_line_words, {}, 0};
+    for (const command_word& w : split_words(std::string_view(line).substr(rest))) expand(w, &e);
     for (std::string& w : command_line_words) command_line_argv.push_back(w.data());
     command_line_argv.push_back(nullptr);
     *argc = static_cast<int>(command_line_words.size());
@@ -208,10 +289,10 @@ void start_process(int* argc, char*** argv) {
 }
 
 // The messages are bytes of code page 932 (ASCII in morvek's), so the name
-// is written in it too; a character that it lacks becomes "?".
+// is written in it too; each character that it lacks becomes one "?".
 const char* program_name(const char* argv0) {
     static std::string name;
-    name = narrow(wide(argv0), 932);
+    name = in_code_page_932(wide(argv0));
     return name.c_str();
 }
 

@@ -46,15 +46,52 @@ TEST(SplitWords, BlanksQuotesAndFlags) {
         {"@*.rsp", "[@*.rsp]@*"},
     };
     for (const auto& c : cases) EXPECT_EQ(shown(split_words(c.line)), c.want) << c.line;
+    EXPECT_EQ(shown(split_words(std::string_view("a\0b", 3))), "[a][b]");
+}
+
+// The folder part is a folder name as typed, quotes removed; only an
+// unquoted * or ? or a whole set there makes the word match nothing.
+TEST(SplitWords, FolderAndNameApart) {
+    const struct {
+        const char* line;
+        const char* folder;
+        const char* pattern;
+        bool folder_wildcard;
+    } cases[] = {
+        {"*.txt", "", "*.txt", false},
+        {"\"[x]\"\\*.txt", "[x]\\", "*.txt", false},
+        {"\"Photos [old]\"\\a?.txt", "Photos [old]\\", "a?.txt", false},
+        {"a[b\\*.txt", "a[b\\", "*.txt", false},
+        {"\"a[b\"\\*.txt", "a[b\\", "*.txt", false},
+        {"[x]\\*.txt", "[x]\\", "*.txt", true},
+        {"d*\\a.txt", "d*\\", "a.txt", true},
+        {"C:\\\"my*dir\"\\*", "C:\\my*dir\\", "*", false},
+        // quoted wildcards: sets of their own, but members within a set
+        {"x\"*\"?", "", "x[*]?", false},
+        {"[a\"*\"].txt", "", "[a*].txt", false},
+        {"\"[\"a].txt", "", "[[]a].txt", false},
+    };
+    for (const auto& c : cases) {
+        const std::vector<command_word> w = split_words(c.line);
+        ASSERT_EQ(w.size(), 1u) << c.line;
+        EXPECT_EQ(w[0].folder, c.folder) << c.line;
+        EXPECT_EQ(w[0].pattern, c.pattern) << c.line;
+        EXPECT_EQ(w[0].folder_wildcard, c.folder_wildcard) << c.line;
+    }
+    EXPECT_TRUE(matches_pattern("[a*].txt", "a.txt"));
+    EXPECT_TRUE(matches_pattern("[a*].txt", "*.txt"));
+    EXPECT_FALSE(matches_pattern("[a*].txt", "a].txt"));
 }
 
 TEST(SplitWords, QuotedWildcardsStayLiteralInThePattern) {
+    // a*, quoted; ?, unquoted; a set of a quoted [.
     const std::vector<command_word> w = split_words("\"a*\"?[\"[\"]");
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].text, "a*?[[]");
-    EXPECT_EQ(w[0].pattern, "a[*]?[[[]]");
-    EXPECT_TRUE(matches_pattern(w[0].pattern, "a*x[]"));
-    EXPECT_FALSE(matches_pattern(w[0].pattern, "ab x[]"));
+    EXPECT_EQ(w[0].pattern, "a[*]?[[]");
+    EXPECT_TRUE(matches_pattern(w[0].pattern, "a*x["));
+    EXPECT_FALSE(matches_pattern(w[0].pattern, "abx["));
+    EXPECT_FALSE(matches_pattern(w[0].pattern, "a*x[]"));
 }
 
 TEST(MatchesPattern, Cases) {
@@ -76,6 +113,8 @@ TEST(MatchesPattern, Cases) {
         {"[a-c]x", "dx", false},
         {"[!a-c]x", "bx", false},
         {"[!a-c]x", "dx", true},
+        {"[^a-c]x", "bx", false},
+        {"[^a-c]x", "dx", true},
         {"[]a]", "]", true},
         {"[*].txt", "*.txt", true},
         {"[*].txt", "a.txt", false},
@@ -86,6 +125,16 @@ TEST(MatchesPattern, Cases) {
         {"[A-C]*", "bz", true},
         {"\xC3\x89T\xC3\x89.txt", "\xC3\xA9t\xC3\xA9.txt", true},  // ÉTÉ, été
         {"\xEF\xBC\xA1*", "\xEF\xBD\x81\xEF\xBD\x82", true},         // Ａ*, ａｂ
+        // ...as Windows ignores it: by the simple upper-case mapping
+        {"\xCE\xAC*.txt", "\xCE\x86\xCE\xBB\xCF\x86\xCE\xB1.txt", true},  // ά*.txt, Άλφα.txt
+        {"\xCF\x8A", "\xCE\xAA", true},                              // ϊ, Ϊ
+#ifndef _WIN32
+        // (Windows' own, which the Windows build takes, as wine has it, lacks this one.)
+        {"\xCF\x82", "\xCE\xA3", true},                              // ς, Σ
+#endif
+        {"\xD2\x91", "\xD2\x90", true},                              // ґ, Ґ
+        {"\xC5\x82*", "\xC5\x81\xC3\xB3" "d\xC5\xBA", true},          // ł*, Łódź
+        {"\xC3\x9F", "SS", false},                                     // ß is one letter
         // one character is one code point, not one byte
         {"?.txt", "\xE3\x81\x8B.txt", true},   // か.txt
         {"??.txt", "\xE3\x81\x8B.txt", false},
@@ -94,14 +143,34 @@ TEST(MatchesPattern, Cases) {
     for (const auto& c : cases) EXPECT_EQ(matches_pattern(c.pattern, c.name), c.want) << c.pattern << " ~ " << c.name;
 }
 
-TEST(MatchingNames, SortedWithoutRegardToCase) {
+// As Windows lists them: by the upper-case form, ties by the name itself.
+TEST(MatchingNames, SortedAsWindowsListsThem) {
     const std::vector<std::string> names = {"b2.txt", "B1.txt", "b10.txt", "a.txt", ".", "..",
                                             "a.TXT",  "A.txt",  "\xE3\x81\x8B", "\xE3\x81\x82"};
     EXPECT_EQ(matching_names("b*", names), (std::vector<std::string>{"B1.txt", "b10.txt", "b2.txt"}));
     EXPECT_EQ(matching_names("a.*", names), (std::vector<std::string>{"A.txt", "a.TXT", "a.txt"}));
     EXPECT_EQ(matching_names("?", names), (std::vector<std::string>{"\xE3\x81\x82", "\xE3\x81\x8B"}));
     EXPECT_EQ(matching_names("*", {".", ".."}), std::vector<std::string>{});
+    // A before _ in upper case, where a after _ in lower case.
+    EXPECT_EQ(matching_names("b?.txt", {"b_.txt", "ba.txt"}), (std::vector<std::string>{"ba.txt", "b_.txt"}));
+    EXPECT_EQ(matching_names("*", {"[", "z", "Z", "{"}), (std::vector<std::string>{"Z", "z", "[", "{"}));
 }
+
+// The table of the hosts but Windows, which has its own.
+#ifndef _WIN32
+TEST(NameUpper, TheSimpleMapping) {
+    const struct {
+        char32_t c, upper;
+    } cases[] = {
+        {U'a', U'A'}, {U'A', U'A'}, {U'_', U'_'}, {U'\u00E9', U'\u00C9'}, {U'\u00FF', U'\u0178'},
+        {U'\u00DF', U'\u00DF'},  // ß has no single upper-case letter
+        {U'\u03C2', U'\u03A3'}, {U'\u03CA', U'\u03AA'}, {U'\u0491', U'\u0490'}, {U'\u0142', U'\u0141'},
+        {U'\u1F80', U'\u1F88'}, {U'\uFF41', U'\uFF21'}, {U'\u3042', U'\u3042'},
+        {U'\U0001F600', U'\U0001F600'}, {U'\U00010428', U'\U00010428'},  // beyond the plane, as Windows
+    };
+    for (const auto& c : cases) EXPECT_EQ(name_upper(c.c), c.upper) << static_cast<unsigned>(c.c);
+}
+#endif
 
 TEST(FolderLength, Cases) {
     const struct {
@@ -111,6 +180,28 @@ TEST(FolderLength, Cases) {
         {"b?.txt", 0}, {"sub\\b?.txt", 4}, {"a/b/*", 4}, {"C:*.txt", 2}, {"C:\\x\\*.txt", 5}, {"\\\\srv\\s\\*", 8},
     };
     for (const auto& c : cases) EXPECT_EQ(folder_length(c.path), c.want) << c.path;
+}
+
+// As the C runtime takes the first word: to a blank outside quotes.
+TEST(ProgramNameOf, Cases) {
+    const struct {
+        const char* line;
+        const char* name;
+        std::size_t rest;
+    } cases[] = {
+        {"morvek in out", "morvek", 6},
+        {"\"C:\\a b\\morvek.exe\" in out", "C:\\a b\\morvek.exe", 19},
+        {"\"C:\\a b\"c.exe in out", "C:\\a bc.exe", 13},
+        {"a\"b c\"d\te", "ab cd", 7},
+        {"\"no end", "no end", 7},
+        {"C:\\x\\", "C:\\x\\", 5},
+        {"", "", 0},
+    };
+    for (const auto& c : cases) {
+        std::size_t rest = 99;
+        EXPECT_EQ(program_name_of(c.line, &rest), c.name) << c.line;
+        EXPECT_EQ(rest, c.rest) << c.line;
+    }
 }
 
 #ifdef _WIN32
@@ -200,6 +291,123 @@ TEST_P(WindowsStartUp, JapaneseFileNames) {
     EXPECT_EQ(read_file(at("出力.txt")), "Hiragana");
     expect_success(typed("か?.txt \"ローマ字 出力.txt\""));
     EXPECT_EQ(read_file(at("ローマ字 出力.txt")), "HIRAGANA");
+}
+
+// Folders whose names hold [, reached through quotes or as they stand; a
+// quoted wildcard within a set is one of it.
+TEST_P(WindowsStartUp, WildcardsAfterFoldersWithBrackets) {
+    fs::create_directory(at("[x]"));
+    write_file(at("[x]/in.txt"), sjis("か"));
+    expect_success(typed("-s \"[x]\"\\*.txt out1.txt"));
+    EXPECT_EQ(read_file(at("out1.txt")), "Ka");
+    fs::create_directory(at("a[b"));
+    write_file(at("a[b/in.txt"), sjis("き"));
+    expect_success(typed("a[b\\*.txt out2.txt"));
+    EXPECT_EQ(read_file(at("out2.txt")), "KI");
+    expect_success(typed("\"a[b\"\\*.txt out3.txt"));
+    EXPECT_EQ(read_file(at("out3.txt")), "KI");
+    fs::create_directory(at("Photos [old]"));
+    write_file(at("Photos [old]/k.txt"), sjis("く"));
+    expect_success(typed("\"Photos [old]\"\\?.txt out4.txt"));
+    EXPECT_EQ(read_file(at("out4.txt")), "KU");
+    // Unquoted, [x] in the folder part is a set: it matches nothing.
+    expect_failure(typed("[x]\\*.txt out5.txt"), "", msg.open_input_failed);
+    // [a"*"] is the set of a and *.
+    write_file(at("a.txt"), sjis("け"));
+    write_file(at("a].txt"), "no");
+    expect_success(typed("[b\"*\"a].txt out6.txt"));
+    EXPECT_EQ(read_file(at("out6.txt")), "KE");
+}
+
+// In the order that dir shows: ba.txt before b_.txt.
+TEST_P(WindowsStartUp, WildcardWordsInWindowsOrder) {
+    write_file(at("ba.txt"), sjis("か"));
+    write_file(at("b_.txt"), "old");
+    expect_success(typed("-s b?.txt"));
+    EXPECT_EQ(read_file(at("b_.txt")), "Ka");
+    EXPECT_EQ(read_file(at("ba.txt")), sjis("か"));
+}
+
+// Case is ignored as Windows ignores it in names, beyond ASCII too.
+TEST_P(WindowsStartUp, CaseAsWindowsNamesIgnoreIt) {
+    write_file(at("Άλφα.txt"), sjis("か"));
+    expect_success(typed("ά*.txt out1.txt"));
+    EXPECT_EQ(read_file(at("out1.txt")), "KA");
+    write_file(at("Ґрунт.txt"), sjis("き"));
+    expect_success(typed("ґ*.txt out2.txt"));
+    EXPECT_EQ(read_file(at("out2.txt")), "KI");
+    write_file(at("Łódź.txt"), sjis("く"));
+    expect_success(typed("ł?dź.txt out3.txt"));
+    EXPECT_EQ(read_file(at("out3.txt")), "KU");
+}
+
+// Any set of response files ends soon: none is read again inside itself,
+// and so many files and words in all.
+TEST_P(WindowsStartUp, ResponseFilesThatNameThemselvesEnd) {
+    write_file(at("s"), "@s @s");
+    // s's own "@s" words stay as typed: the names "@s" and "@s".
+    expect_failure(typed("@s"), "", msg.open_input_failed);
+    write_file(at("t"), "@t @t @t");
+    result r = typed("@t");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(hex(r.err), hex(usage_for(msg, "morvek")));
+    // Each names the next twice, 20 deep: a million words unbounded.
+    for (int i = 0; i < 20; ++i)
+        write_file(at("r" + std::to_string(i)), std::string("@r").append(std::to_string(i + 1)).append(" @r").append(std::to_string(i + 1)));
+    write_file(at("r20"), "w");
+    r = typed("@r0");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(hex(r.err), hex(usage_for(msg, "morvek")));
+}
+
+TEST_P(WindowsStartUp, ResponseFilesInUtf16BothWaysAndWithNul) {
+    write_file(at("かな.txt"), sjis("かな"));
+    // かな.txt o1, big-endian with its mark.
+    write_file(at("be.rsp"), std::string("\xFE\xFF\x30\x4B\x30\x6A\0.\0t\0x\0t\0 \0o\0\x31", 20));
+    expect_success(typed("@be.rsp"));
+    EXPECT_EQ(read_file(at("o1")), "KANA");
+    // A NUL is a blank.
+    write_file(at("zero.rsp"), std::string("-a\0\xE3\x81\x8B\xE3\x81\xAA.txt\0o2", 17));
+    expect_success(typed("@zero.rsp"));
+    EXPECT_EQ(read_file(at("o2")), "kana");
+}
+
+// The usage text names the program in code page 932: one ? for each
+// character that it lacks, no best-fit stand-ins.
+TEST_P(WindowsStartUp, ProgramNameWithoutBestFit) {
+    for (const auto& [file, shown] : {std::pair<std::string, std::string>{"é.exe", "?.exe"}, {"ÿ.exe", "?.exe"},
+                                      {"😀x.exe", "?x.exe"}, {"かな.exe", sjis("かな") + ".exe"}}) {
+        fs::copy_file(GetParam().path, at(file));
+        const result r = run({}, utf8_of(at(file)));
+        EXPECT_EQ(r.status, 1) << file;
+        EXPECT_EQ(hex(r.err), hex(usage_for(msg, utf8_of(dir) + "\\" + shown))) << file;
+    }
+}
+
+// The program's name runs, as the C runtime takes it, to a blank outside
+// quotes: no stray word after its closing quote.
+TEST_P(WindowsStartUp, ProgramNameToTheFirstBlank) {
+    write_file(at("in"), sjis("か"));
+    const std::string path = GetParam().path;
+    const std::size_t cut = path.find_last_of("\\/") + 1;
+    std::string line = "\"";
+    line.append(path, 0, cut).append("\"").append(path, cut).append(" in out");
+    expect_success(run_command_line(path, dir, line, true));
+    EXPECT_EQ(read_file(at("out")), "KA");
+}
+
+// A path of 300 characters, relative and absolute.
+TEST_P(WindowsStartUp, LongPaths) {
+    std::string relative;
+    while (relative.size() < 300) relative += std::string(40, 'd') + "\\";
+    const std::wstring deep = L"\\\\?\\" + dir.wstring() + L"\\" + utf8_path(relative).wstring();
+    ASSERT_TRUE(fs::create_directories(fs::path(deep)));
+    write_file(fs::path(deep + L"in.txt"), sjis("かな"));
+    expect_success(typed(relative + "in.txt " + relative + "out.txt"));
+    EXPECT_EQ(read_file(fs::path(deep + L"out.txt")), "KANA");
+    const std::string absolute = utf8_of(dir) + "\\" + relative;
+    expect_success(typed("-a \"" + absolute + "in.txt\" \"" + absolute + "out2.txt\""));
+    EXPECT_EQ(read_file(fs::path(deep + L"out2.txt")), "kana");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, WindowsStartUp, ::testing::ValuesIn(PROGRAMS),

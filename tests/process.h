@@ -24,8 +24,9 @@ result run_program(const std::string& path, const fs::path& dir, const std::stri
                    const std::vector<std::string>& words, bool closed = false);
 
 // Windows only: runs `path` with `line` as the command line after the
-// program's name, as a user types it.
-result run_command_line(const std::string& path, const fs::path& dir, const std::string& line);
+// program's name, as a user types it; with `whole`, `line` is all of it,
+// the program's name included.
+result run_command_line(const std::string& path, const fs::path& dir, const std::string& line, bool whole = false);
 
 // A new empty folder for one test.
 fs::path make_scratch_folder();

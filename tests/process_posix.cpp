@@ -52,7 +52,7 @@ result run_program(const std::string& path, const fs::path& dir, const std::stri
     return r;
 }
 
-result run_command_line(const std::string&, const fs::path&, const std::string&) {
+result run_command_line(const std::string&, const fs::path&, const std::string&, bool) {
     std::abort();  // no such thing here: the shell splits the line
 }
 

@@ -83,8 +83,8 @@ result run_program(const std::string& path, const fs::path& dir, const std::stri
     return run(path, dir, line, closed);
 }
 
-result run_command_line(const std::string& path, const fs::path& dir, const std::string& line) {
-    return run(path, dir, "morvek " + line, false);
+result run_command_line(const std::string& path, const fs::path& dir, const std::string& line, bool whole) {
+    return run(path, dir, whole ? line : "morvek " + line, false);
 }
 
 fs::path make_scratch_folder() {

@@ -25,6 +25,11 @@ exports=$(x86_64-w64-mingw32-objdump -p "$root/morvek.dll" | sed -n '/Ordinal\/N
           sed -n 's/^\s*\[ *[0-9]*\] //p' | tr '\n' ' ')
 [ "$exports" = "morvek_bound morvek_convert morvek_stream_feed morvek_stream_finish morvek_stream_free morvek_stream_new morvek_version " ] ||
   { echo "morvek.dll exports: $exports"; exit 1; }
+# Both programs are long-path aware: their manifest says so.
+for exe in morvek.exe morvekj.exe; do
+  x86_64-w64-mingw32-objcopy -O binary --only-section=.rsrc "$root/$exe" "$work/rsrc"
+  grep -q '<ws2:longPathAware>true</ws2:longPathAware>' "$work/rsrc" || { echo "$exe has no long-path manifest"; exit 1; }
+done
 for exe in morvek.exe morvekj.exe; do
   cp "$examples/sample.txt" "$work/in.txt"
   (cd "$work" && "$emulator" "$root/$exe" in.txt out.txt >/dev/null)
