@@ -228,6 +228,24 @@ TEST_P(Faults, WriteErrorFailsTheClose) {
     expect_failure(run({"big", "/dev/full"}), msg.progress, msg.close_output_failed);
 }
 
+// Every write takes a few bytes at most: nothing is lost or written twice.
+TEST_P(Faults, ShortWrites) {
+#ifndef SHORT_WRITE_PATH
+    GTEST_SKIP() << "not in the builds with the sanitizers, whose runtime must be preloaded first";
+#else
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += sjis(i % 2 ? "きゃく、カメラ。" : "ちょっと abc\n");
+    write_file(at("in"), text);
+    ASSERT_EQ(setenv("LD_PRELOAD", SHORT_WRITE_PATH, 1), 0);
+    const result r = run({"-s", "in", "out"});
+    unsetenv("LD_PRELOAD");
+    expect_success(r);
+    std::string want;
+    for (int i = 0; i < 20000; ++i) want += i % 2 ? sjis("Kyaku、Kamera。") : "Chotto abc\r\n";
+    EXPECT_TRUE(read_file(at("out")) == want);
+#endif
+}
+
 TEST_P(Faults, InputFromAPipe) {
     ASSERT_EQ(mkfifo(at("fifo").c_str(), 0600), 0);
     pid_t writer = feed_fifo(at("fifo"), sjis("きゃく。\n"), 200000);
