@@ -126,6 +126,23 @@ inline std::size_t copy_pending_fast(scan_state& st, cursors& c, const unsigned 
     return n;
 }
 
+// The action of the code in `column` after `row`, applied: a new run's
+// first letter noted (the capitalised styles raise the last one's), the
+// letters written at op. Returns the action, which holds the next row.
+template <letter_style Style, form_index Form>
+inline const auto& apply_action(scan_state& st, cursors& c, std::size_t row, std::size_t column) {
+    if constexpr (CAPITALISED<Style>) {
+        const bool starts = RUN_STARTS.at[row + column];
+        raise_letter<Form>(st.run_start, starts);
+        st.run_start = starts ? c.op : st.run_start;
+    }
+    const auto& a = FORM_ACTIONS<Form>.at[row + column];
+    c.op -= a.remove;
+    std::memcpy(c.op, a.letters, sizeof a.letters);
+    c.op += a.add;
+    return a;
+}
+
 // The code at `at` that needs a look, after `pending` copied bytes: one
 // look-up in the action table, and no branch on what the code is or whether
 // a run goes on. A code that directly follows one of the open run is looked
@@ -139,16 +156,7 @@ inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::
                       std::size_t column) {
     // A mask rather than a choice: whether a run goes on is hard to predict.
     const std::size_t row = st.tail & (static_cast<std::size_t>(pending != 0) - 1);
-    if constexpr (CAPITALISED<Style>) {
-        const bool starts = RUN_STARTS.at[row + column];
-        raise_letter<Form>(st.run_start, starts);
-        st.run_start = starts ? c.op : st.run_start;
-    }
-    const auto& a = FORM_ACTIONS<Form>.at[row + column];
-    c.op -= a.remove;
-    std::memcpy(c.op, a.letters, sizeof a.letters);
-    c.op += a.add;
-    st.tail = a.next;
+    st.tail = apply_action<Style, Form>(st, c, row, column).next;
     st.copied = at + length;
 }
 
@@ -178,15 +186,7 @@ inline void take_dense_codes(scan_state& st, cursors& c, const unsigned char* p,
             row = 0;
         }
         const std::size_t column = codes.column[i];
-        if constexpr (CAPITALISED<Style>) {
-            const bool starts = RUN_STARTS.at[row + column];
-            raise_letter<Form>(st.run_start, starts);
-            st.run_start = starts ? c.op : st.run_start;
-        }
-        const auto& a = FORM_ACTIONS<Form>.at[row + column];
-        c.op -= a.remove;
-        std::memcpy(c.op, a.letters, sizeof a.letters);
-        c.op += a.add;
+        const auto& a = apply_action<Style, Form>(st, c, row, column);
         const std::size_t after = ROWS_AFTER.after[column];
         if (after != ROW_DEPENDS) [[likely]]
             row = after;

@@ -469,18 +469,7 @@ std::string random_utf8(unsigned seed, std::size_t size, unsigned kana_share = 0
         seed = seed * 1103515245 + 12345;
         return (seed >> 8) % n;
     };
-    auto point = [&s](unsigned p) {
-        if (p < 0x80) {
-            s += static_cast<char>(p);
-        } else if (p < 0x800) {
-            s += static_cast<char>(0xC0 | p >> 6);
-            s += static_cast<char>(0x80 | (p & 0x3F));
-        } else {
-            s += static_cast<char>(0xE0 | p >> 12);
-            s += static_cast<char>(0x80 | (p >> 6 & 0x3F));
-            s += static_cast<char>(0x80 | (p & 0x3F));
-        }
-    };
+    auto point = [&s](unsigned p) { put_utf8(s, p); };
     bool katakana = false;
     while (s.size() < size) {
         const unsigned r = next(100);

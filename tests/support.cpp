@@ -79,6 +79,19 @@ std::string cp932(const std::string& utf8, bool* ok) { return recode("CP932", "U
 
 std::string utf8_of_cp932(const std::string& bytes, bool* ok) { return recode("UTF-8", "CP932", bytes, ok); }
 
+void put_utf8(std::string& s, unsigned point) {
+    if (point < 0x80) {
+        s += static_cast<char>(point);
+    } else if (point < 0x800) {
+        s += static_cast<char>(0xC0 | point >> 6);
+        s += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | point >> 12);
+        s += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+        s += static_cast<char>(0x80 | (point & 0x3F));
+    }
+}
+
 std::string hex(const std::string& bytes) {
     std::string out;
     char buf[4];

@@ -17,6 +17,8 @@ std::string cp932(const std::string& utf8, bool* ok);
 std::string utf8_of_cp932(const std::string& bytes, bool* ok);
 // The bytes as hexadecimal pairs, for failure messages.
 std::string hex(const std::string& bytes);
+// Appends the UTF-8 form of a code point below U+10000.
+void put_utf8(std::string& s, unsigned point);
 
 // How a test converts: the style, the encoding and the flags of the API.
 struct options {

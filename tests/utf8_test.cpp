@@ -13,19 +13,6 @@
 
 namespace {
 
-void utf8_point(std::string& s, unsigned p) {
-    if (p < 0x80) {
-        s += static_cast<char>(p);
-    } else if (p < 0x800) {
-        s += static_cast<char>(0xC0 | p >> 6);
-        s += static_cast<char>(0x80 | (p & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | p >> 12);
-        s += static_cast<char>(0x80 | (p >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (p & 0x3F));
-    }
-}
-
 // Both ways, every implementation, all styles, with and without DOS text.
 void expect_same_both_ways(const std::string& utf8, const std::string& what) {
     bool ok = false;
@@ -63,9 +50,9 @@ TEST(Utf8, AsShiftJisOnRandomText) {
         while (utf8.size() < size) {
             if (next(3) == 0) {
                 const unsigned first = next(2) ? 0x3041 : 0x30A1, count = first == 0x3041 ? 0x53 : 0x56;
-                for (unsigned k = 0, n = 1 + next(14); k < n; ++k) utf8_point(utf8, next(8) ? first + next(count) : 0x30FC);
+                for (unsigned k = 0, n = 1 + next(14); k < n; ++k) put_utf8(utf8, next(8) ? first + next(count) : 0x30FC);
             } else {
-                utf8_point(utf8, points[next(static_cast<unsigned>(points.size()))]);
+                put_utf8(utf8, points[next(static_cast<unsigned>(points.size()))]);
             }
         }
         expect_same_both_ways(utf8, "random text " + std::to_string(text));

@@ -59,9 +59,7 @@ void put_kana(std::string& s, unsigned pick, bool katakana, int encoding) {
         code = 0x815B;
     }
     if (encoding == MORVEK_UTF8) {
-        s += static_cast<char>(0xE0 | point >> 12);
-        s += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (point & 0x3F));
+        put_utf8(s, point);
     } else {
         s += static_cast<char>(code >> 8);
         s += static_cast<char>(code & 0xFF);
