@@ -114,7 +114,7 @@ for corpus in corpora:
     median = {name: statistics.median(t) for name, t in times.items()}
     mb = os.path.getsize(path) / 1e6
     peak = int(open(f"{scratch}/{corpus}.mem").read().split()[-1]) / 1024
-    kakasi = f"{median['kakasi'] / median['morvek']:.0f}x" if "kakasi" in median else "-"
+    kakasi = f"{median['kakasi'] / median['morvek']:.1f}x" if "kakasi" in median else "-"
     kind = "real" if corpus in real else "synthetic"
     print(f"{corpus:16} {kind:9} {mb:7.1f} {mb / median['morvek']:12.0f} {mb / median['cat']:9.0f} "
           f"{median['morvek'] / median['cat']:13.2f} {peak:10.1f} MB {kakasi:>16}")
