@@ -1,5 +1,7 @@
 #include "converter/implementations.h"
 
+namespace morvek {
+
 namespace {
 
 bool always() { return true; }
@@ -23,10 +25,10 @@ const implementation* first_available() {
 
 const implementation IMPLEMENTATIONS[] = {
 #ifdef MORVEK_X86_64
-    {"avx2", has_avx2, transform_avx2},
-    {"sse2", always, transform_sse2},
+    {"avx2", has_avx2, avx2::transform},
+    {"sse2", always, sse2::transform},
 #endif
-    {"scalar", always, transform_scalar},
+    {"scalar", always, scalar::transform},
 };
 const int IMPLEMENTATION_COUNT = sizeof IMPLEMENTATIONS / sizeof IMPLEMENTATIONS[0];
 
@@ -47,10 +49,11 @@ void start_transform(transform_state* s, letter_style style, text_encoding encod
     s->style = style;
     s->encoding = encoding;
     s->dos_text = dos_text;
-    s->run_start = -1;
 }
 
 transform_result transform(transform_state* s, const unsigned char* src, std::size_t src_len, unsigned char* dst,
                            std::size_t dst_len, bool at_end) {
     return chosen_implementation()->step(s, src, src_len, dst, dst_len, at_end);
 }
+
+}  // namespace morvek

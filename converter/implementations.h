@@ -5,6 +5,22 @@
 
 #include "converter/transform.h"
 
+// Each implementation in a namespace of its own, with everything its source
+// compiles, so that nothing built for one instruction set is shared.
+namespace morvek::scalar {
+transform_result transform(transform_state*, const unsigned char*, std::size_t, unsigned char*, std::size_t, bool);
+}
+#ifdef MORVEK_X86_64
+namespace morvek::sse2 {
+transform_result transform(transform_state*, const unsigned char*, std::size_t, unsigned char*, std::size_t, bool);
+}
+namespace morvek::avx2 {
+transform_result transform(transform_state*, const unsigned char*, std::size_t, unsigned char*, std::size_t, bool);
+}
+#endif
+
+namespace morvek {
+
 using transform_step = transform_result (*)(transform_state*, const unsigned char*, std::size_t, unsigned char*,
                                             std::size_t, bool);
 
@@ -22,11 +38,4 @@ const implementation* chosen_implementation();
 // Makes transform() call `i` from now on (tests and the fuzzer only).
 void choose_implementation(const implementation* i);
 
-transform_result transform_scalar(transform_state*, const unsigned char*, std::size_t, unsigned char*, std::size_t,
-                                  bool);
-#ifdef MORVEK_X86_64
-transform_result transform_sse2(transform_state*, const unsigned char*, std::size_t, unsigned char*, std::size_t,
-                                bool);
-transform_result transform_avx2(transform_state*, const unsigned char*, std::size_t, unsigned char*, std::size_t,
-                                bool);
-#endif
+}  // namespace morvek

@@ -11,6 +11,8 @@
 #include "converter/syllables.h"
 #include "converter/transform.h"
 
+namespace morvek {
+
 // Every condition of the rules is a test of one of these endings, and no
 // rule rewrites letters before the ending, so the class of the pending
 // ending decides what any kana does to it.
@@ -38,6 +40,9 @@ enum tail_class : std::uint8_t {
     TAIL_GI,
     TAIL_BI,
     TAIL_PI,
+    // The run's letters are XTSU and no more (a run that starts with っ):
+    // the consonant that doubles rewrites the run's first letter.
+    TAIL_ONLY_XTSU,
     TAIL_CLASSES,
 };
 
@@ -45,7 +50,15 @@ enum tail_class : std::uint8_t {
 // (SHI before HI).
 inline constexpr const char* TAIL_ENDINGS[TAIL_CLASSES] = {
     "",   "A",  "I",  "U",  "E",  "O",  "N",  "XTSU", "SHI", "CHI", "FU", "VU",
-    "DO", "TO", "JI", "KI", "NI", "HI", "MI", "RI",   "GI",  "BI",  "PI",
+    "DO", "TO", "JI", "KI", "NI", "HI", "MI", "RI",   "GI",  "BI",  "PI", "XTSU",
+};
+
+// The fewest letters a run of each class has, and letters it may be: its
+// ending, and for TAIL_XTSU one letter before (XTSU alone is
+// TAIL_ONLY_XTSU).
+inline constexpr const char* TAIL_SAMPLES[TAIL_CLASSES] = {
+    "",   "A",  "I",  "U",  "E",  "O",  "N",  "AXTSU", "SHI", "CHI", "FU", "VU",
+    "DO", "TO", "JI", "KI", "NI", "HI", "MI", "RI",    "GI",  "BI",  "PI", "XTSU",
 };
 
 constexpr int ending_length(const char* e) {
@@ -56,7 +69,9 @@ constexpr int ending_length(const char* e) {
 
 constexpr tail_class classify_tail(const unsigned char* letters, int len) {
     if (len == 0) return TAIL_EMPTY;
-    for (int c = TAIL_XTSU; c < TAIL_CLASSES; ++c) {
+    if (len == 4 && letters[0] == 'X' && letters[1] == 'T' && letters[2] == 'S' && letters[3] == 'U')
+        return TAIL_ONLY_XTSU;
+    for (int c = TAIL_XTSU; c < TAIL_ONLY_XTSU; ++c) {
         const char* e = TAIL_ENDINGS[c];
         int n = ending_length(e);
         if (n > len) continue;
@@ -96,7 +111,7 @@ constexpr kana_action_table build_kana_actions() {
     kana_action_table t{};
     t.within_four = true;
     for (int c = 0; c < TAIL_CLASSES; ++c) {
-        const char* ending = TAIL_ENDINGS[c];
+        const char* ending = TAIL_SAMPLES[c];
         const int n = ending_length(ending);
         for (int k = 0; k < KANA_CODES; ++k) {
             pending_romaji p;  // only the letters in use are ever read
@@ -132,6 +147,20 @@ constexpr bool keeps_a_letter() {
     return true;
 }
 static_assert(keeps_a_letter());
+
+// Only a consonant after a run's lone XTSU rewrites the run's first letter
+// (っか is KKA): every other action keeps fewer letters of the run than it
+// may have, which the capitalised styles rely on.
+constexpr bool first_letter_rewritten_only_after_only_xtsu() {
+    for (int c = 1; c < TAIL_CLASSES; ++c)
+        for (int k = 0; k < KANA_CODES; ++k) {
+            const int remove = KANA_ACTIONS.at[c * KANA_CODES + k].remove;
+            const int fewest = ending_length(TAIL_SAMPLES[c]);
+            if (c == TAIL_ONLY_XTSU ? remove > fewest : remove >= fewest) return false;
+        }
+    return true;
+}
+static_assert(first_letter_rewritten_only_after_only_xtsu());
 
 // Applies the kana code to the pending romaji, as the table says.
 inline void apply_kana(pending_romaji* p, unsigned kana_code) {
@@ -236,6 +265,28 @@ constexpr bool columns_hold_their_kana() {
 }
 static_assert(columns_hold_their_kana());
 
+// The same columns as tables, which the pass code by code reads: the
+// functions of these headers run only at compile time, so that no copy of
+// one compiled for an implementation's instruction set can stand in for
+// another's at link time.
+struct column_tables {
+    unsigned char sjis[3][256];  // first byte 0x81 to 0x83, by second byte
+    unsigned char utf8[3][64];   // second byte 0x81 to 0x83, by third byte less 0x80
+};
+
+constexpr column_tables build_column_tables() {
+    column_tables t{};
+    for (unsigned first = 0; first < 3; ++first) {
+        for (unsigned second = 0; second < 256; ++second)
+            t.sjis[first][second] = static_cast<unsigned char>(sjis_column(0x81 + first, second));
+        for (unsigned third = 0; third < 64; ++third)
+            t.utf8[first][third] = static_cast<unsigned char>(utf8_column(0x81 + first, 0x80 + third));
+    }
+    return t;
+}
+
+inline constexpr column_tables COLUMNS = build_column_tables();
+
 // A run's letters are never empty (keeps_a_letter), so its classes are those
 // after TAIL_EMPTY.
 inline constexpr int RUN_CLASSES = TAIL_CLASSES - 1;
@@ -251,9 +302,12 @@ constexpr unsigned script_of_row(unsigned row) {
 }
 
 // How one letter is written: the bytes of each upper-case letter x are
-// `prefix` and then x + `add`; a capitalised style writes every letter as
+// `prefix` and then x + `add`. A capitalised style writes every letter as
 // its lower-case twin does, and `raise` added to a run's first letter's
-// bytes makes it upper case.
+// bytes makes it upper case: held so in the table of FORM_CAPITAL, and in
+// the wide forms, whose tables the lower-case styles share, added as the
+// letters are written (a table for each would make the library a third
+// larger).
 struct letter_form {
     int bytes;
     unsigned char prefix[2];
@@ -264,6 +318,7 @@ struct letter_form {
 enum form_index : std::uint8_t {
     FORM_UPPER,
     FORM_LOWER,
+    FORM_CAPITAL,
     FORM_SJIS_WIDE_UPPER,  // 0x82 0x60 is a full-width A
     FORM_SJIS_WIDE_LOWER,  // 0x82 0x81 is a full-width a
     FORM_UTF8_WIDE_UPPER,  // EF BC A1 is U+FF21, a full-width A
@@ -272,6 +327,7 @@ enum form_index : std::uint8_t {
 
 inline constexpr letter_form LETTER_FORMS[] = {
     {1, {}, 0x00, {}},
+    {1, {}, 0x20, {}},
     {1, {}, 0x20, {0xE0}},
     {2, {0x82}, 0x1F, {}},
     {2, {0x82}, 0x40, {0, 0xDF}},
@@ -279,24 +335,35 @@ inline constexpr letter_form LETTER_FORMS[] = {
     {3, {0xEF, 0xBD}, 0x40, {0, 0xFF, 0x20}},
 };
 
+template <letter_style Style>
+inline constexpr bool CAPITALISED = STYLE_FORMS[Style].first_add != STYLE_FORMS[Style].rest_add;
+
 template <text_encoding Enc, letter_style Style>
 inline constexpr form_index FORM_OF = [] {
     const bool lower = STYLE_FORMS[Style].rest_add != STYLE_FORMS[STYLE_UPPER].rest_add &&
                        STYLE_FORMS[Style].rest_add != STYLE_FORMS[STYLE_WIDE_UPPER].rest_add;
-    if (!STYLE_FORMS[Style].wide) return lower ? FORM_LOWER : FORM_UPPER;
+    if (!STYLE_FORMS[Style].wide) return CAPITALISED<Style> ? FORM_CAPITAL : lower ? FORM_LOWER : FORM_UPPER;
     if (Enc == ENCODING_SHIFT_JIS) return lower ? FORM_SJIS_WIDE_LOWER : FORM_SJIS_WIDE_UPPER;
     return lower ? FORM_UTF8_WIDE_LOWER : FORM_UTF8_WIDE_UPPER;
 }();
 
-template <letter_style Style>
-inline constexpr bool CAPITALISED = STYLE_FORMS[Style].first_add != STYLE_FORMS[Style].rest_add;
+template <form_index Form>
+inline constexpr bool CAN_RAISE =
+    LETTER_FORMS[Form].raise[0] != 0 || LETTER_FORMS[Form].raise[1] != 0 || LETTER_FORMS[Form].raise[2] != 0;
+// The table holds the first letters raised.
+template <form_index Form>
+inline constexpr bool RAISED_IN_TABLE = Form == FORM_CAPITAL;
+// The table marks the actions that write a run's first letter.
+template <form_index Form>
+inline constexpr bool MARKS_FIRST_LETTERS = CAN_RAISE<Form> && !RAISED_IN_TABLE<Form>;
 
 // The forms agree with the styles of the pending romaji: the capitalised
 // styles are their lower-case twins with the first letter raised.
 constexpr bool forms_match_styles() {
     for (unsigned x = 'A'; x <= 'Z'; ++x) {
         if (LETTER_FORMS[FORM_LOWER].add + x != STYLE_FORMS[STYLE_LOWER].rest_add + x) return false;
-        if (((LETTER_FORMS[FORM_LOWER].add + x + LETTER_FORMS[FORM_LOWER].raise[0]) & 0xFF) != x) return false;
+        if (LETTER_FORMS[FORM_CAPITAL].add != LETTER_FORMS[FORM_LOWER].add) return false;
+        if (((LETTER_FORMS[FORM_CAPITAL].add + x + LETTER_FORMS[FORM_CAPITAL].raise[0]) & 0xFF) != x) return false;
         if (LETTER_FORMS[FORM_SJIS_WIDE_UPPER].add + x != STYLE_FORMS[STYLE_WIDE_UPPER].rest_add + x) return false;
         if (((LETTER_FORMS[FORM_SJIS_WIDE_LOWER].add + x + LETTER_FORMS[FORM_SJIS_WIDE_LOWER].raise[1]) & 0xFF) !=
             STYLE_FORMS[STYLE_WIDE_UPPER].rest_add + x)
@@ -306,7 +373,8 @@ constexpr bool forms_match_styles() {
             LETTER_FORMS[FORM_UTF8_WIDE_UPPER].add + x)
             return false;
     }
-    return FORM_OF<ENCODING_UTF8, STYLE_CAPITAL> == FORM_LOWER && FORM_OF<ENCODING_SHIFT_JIS, STYLE_UPPER> == FORM_UPPER &&
+    return FORM_OF<ENCODING_UTF8, STYLE_CAPITAL> == FORM_CAPITAL && FORM_OF<ENCODING_UTF8, STYLE_LOWER> == FORM_LOWER &&
+           FORM_OF<ENCODING_SHIFT_JIS, STYLE_UPPER> == FORM_UPPER &&
            FORM_OF<ENCODING_UTF8, STYLE_WIDE_CAPITAL> == FORM_UTF8_WIDE_LOWER &&
            FORM_OF<ENCODING_SHIFT_JIS, STYLE_WIDE_UPPER> == FORM_SJIS_WIDE_UPPER &&
            ((LETTER_FORMS[FORM_UTF8_WIDE_LOWER].prefix[1] + LETTER_FORMS[FORM_UTF8_WIDE_LOWER].raise[1]) & 0xFF) ==
@@ -314,9 +382,12 @@ constexpr bool forms_match_styles() {
 }
 static_assert(forms_match_styles());
 
-// The actions as one letter form writes them: the letters in the form of the
-// letters after a run's first, the counts in bytes, and `next` as the offset
-// of the row afterwards.
+// The actions as one letter form writes them: the letters, the counts in
+// bytes, and `next` as the offset of the row afterwards. Where the first of
+// the letters is a run's first letter (where a run starts, and where a
+// consonant doubles a run's lone XTSU), FORM_CAPITAL holds it raised, and
+// the wide lower-case forms mark `add` with FIRST_LETTER for the wide
+// capitalised styles to raise it.
 template <int LetterBytes>
 struct styled_action {
     std::uint8_t remove;
@@ -324,6 +395,8 @@ struct styled_action {
     std::uint16_t next;
     unsigned char letters[4 * LetterBytes];
 };
+
+inline constexpr std::uint8_t FIRST_LETTER = 0x80;
 
 template <form_index Form>
 struct styled_actions {
@@ -346,11 +419,15 @@ constexpr styled_actions<Form> build_styled_actions() {
             auto& s = t.at[row + column];
             s.remove = static_cast<std::uint8_t>(a.remove * f.bytes);
             s.add = static_cast<std::uint8_t>(a.add * f.bytes);
+            const bool first = starts || (tail == TAIL_ONLY_XTSU && a.remove == 4);
+            if (MARKS_FIRST_LETTERS<Form> && first) s.add |= FIRST_LETTER;
             s.next = static_cast<std::uint16_t>(row_of(k.script, a.next / KANA_CODES));
             for (int j = 0; j < 4; ++j) {
                 for (int b = 0; b + 1 < f.bytes; ++b) s.letters[f.bytes * j + b] = f.prefix[b];
                 s.letters[f.bytes * j + f.bytes - 1] = static_cast<unsigned char>(a.letters[j] + f.add);
             }
+            if (RAISED_IN_TABLE<Form> && first)
+                for (int b = 0; b < f.bytes; ++b) s.letters[b] = static_cast<unsigned char>(s.letters[b] + f.raise[b]);
         }
         t.at[row + LONG_VOWEL_COLUMN].next = static_cast<std::uint16_t>(row);
         auto& lf = t.at[row + LF_COLUMN];
@@ -363,25 +440,6 @@ constexpr styled_actions<Form> build_styled_actions() {
 
 template <form_index Form>
 inline constexpr styled_actions<Form> FORM_ACTIONS = build_styled_actions<Form>();
-
-// Whether each action starts a new run, whose first letter the capitalised
-// styles raise: a kana of either script after other bytes, and one of the
-// other script than the run's. The same in every style.
-struct run_starts {
-    bool at[RUN_ROWS * CODE_COLUMNS];
-};
-
-constexpr run_starts build_run_starts() {
-    run_starts t{};
-    for (unsigned row = 0; row < RUN_ROWS * CODE_COLUMNS; row += CODE_COLUMNS)
-        for (unsigned column = 0; column < CODE_COLUMNS; ++column) {
-            const column_kana k = kana_of_column(column);
-            t.at[row + column] = k.code != 0 && k.script != script_of_row(row);
-        }
-    return t;
-}
-
-inline constexpr run_starts RUN_STARTS = build_run_starts();
 
 // The row after each code where it is the same whatever the row before,
 // ROW_DEPENDS where it is not (after the vowels that may lengthen the vowel
@@ -416,4 +474,6 @@ static_assert(ROWS_AFTER.after[sjis_column(0x83, 0x45)] == ROW_DEPENDS);
 static_assert(ROWS_AFTER.after[LONG_VOWEL_COLUMN] == ROW_DEPENDS);
 
 static_assert(script_of_row(row_of(1, TAIL_PI)) == 1 && script_of_row(row_of(2, TAIL_A)) == 2);
-static_assert(row_of(2, TAIL_PI) == (RUN_ROWS - 1) * CODE_COLUMNS);
+static_assert(row_of(2, TAIL_CLASSES - 1) == (RUN_ROWS - 1) * CODE_COLUMNS);
+
+}  // namespace morvek

@@ -6,6 +6,8 @@
 #include "converter/small_kana.h"
 #include "converter/syllables.h"
 
+namespace morvek {
+
 inline constexpr char SOKUON_PLACEHOLDER[4] = {'X', 'T', 'S', 'U'};
 
 // No other romaji has X followed by T, so these two letters mark a trailing
@@ -45,3 +47,5 @@ constexpr void apply_kana_rules(pending_romaji* p, unsigned kana_code) {
         return;
     }
 }
+
+}  // namespace morvek

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace morvek {
+
 enum letter_style : std::uint8_t {
     STYLE_UPPER = 0,
     STYLE_LOWER = 1,
@@ -77,3 +79,5 @@ constexpr void replace_romaji_tail(pending_romaji* p, int n, const char* letters
     p->romaji_len = static_cast<std::int16_t>(p->romaji_len - n);
     append_romaji(p, letters, m);
 }
+
+}  // namespace morvek

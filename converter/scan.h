@@ -1,7 +1,9 @@
 // The pass, included by one source for each implementation (scan_scalar.cpp,
 // scan_sse2.cpp, scan_avx2.cpp), each with its own masks for the 64-byte
-// steps or none. Everything here has internal linkage, so each source keeps
-// its own copy.
+// steps or none. The source names its implementation first
+// (MORVEK_IMPLEMENTATION), and everything here is compiled into that
+// namespace, so that each source keeps its own copy, built for its own
+// instruction set.
 //
 // What the pass must look at: kana codes, the long-vowel mark and, in DOS
 // text, LF (which becomes CR LF) and CR LF. Every other byte is copied as it
@@ -10,6 +12,7 @@
 // reach of a later kana of the run, which may rewrite them.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,7 +25,11 @@
 #include "converter/kana_actions.h"
 #include "converter/transform.h"
 
-namespace {
+#ifndef MORVEK_IMPLEMENTATION
+#error "define MORVEK_IMPLEMENTATION, the implementation's namespace, before including scan.h"
+#endif
+
+namespace morvek::MORVEK_IMPLEMENTATION {
 
 // Lead bytes: 0x81 to 0x9F and 0xE0 to 0xFF. 0x80 and the half-width
 // katakana 0xA0 to 0xDF are one-byte codes.
@@ -50,10 +57,6 @@ struct scan_state {
     // The row of the open run (its script and the ending of its letters,
     // which end at op); 0 when none is open.
     std::size_t tail;
-    // Capitalised styles: the first letter of the last run, written in the
-    // form of the later letters and raised once that run is over.
-    unsigned char* run_start;
-    unsigned char* spare;  // where run_start points when no letter waits
     bool dos;
     bool ended;
 };
@@ -62,35 +65,89 @@ struct scan_state {
 // masks of a step and of the next one read 66 bytes each (a UTF-8 code's
 // two bytes after its first).
 constexpr std::ptrdiff_t AT_HAND = 136;
-// Pending bytes are copied once there are this many. A step is taken only
-// with this much room for the output: its pending bytes and those of the
-// step (copied 32 at a time), the letters of each of its codes (at most 12
-// bytes, and 12 written at once past them), CR LF for each LF.
+// Pending bytes are copied once there are this many. A step of n bytes
+// writes at most its pending bytes and four bytes for each of its own (a
+// kana's letters, CR LF for LF), and up to SLACK bytes past them: pending
+// bytes are copied 32 at a time, and a code's letters all four at once. A
+// whole step is taken only with output capacity for that.
 constexpr std::ptrdiff_t PENDING_LIMIT = 256;
-constexpr std::ptrdiff_t OUTPUT_ROOM = 2048;
-static_assert(PENDING_LIMIT + 64 + 32 + 12 * 64 + 12 <= OUTPUT_ROOM);
+constexpr std::ptrdiff_t SLACK = 32;
+constexpr std::ptrdiff_t OUTPUT_ROOM = PENDING_LIMIT + 4 * 64 + SLACK;
+static_assert(4 * 3 <= SLACK, "a code's letters, written at once");
+// A partial step is taken for this many bytes or more: the input's last
+// bytes, or as many as the output capacity left allows.
+constexpr std::ptrdiff_t PARTIAL_LEAST = 8;
 // A step of 64 bytes is mostly kana when this many of its marked codes are
 // followed directly by another (at most 31): real kana text, whose runs end
 // every dozen kana or so, has about 28; the man pages have few such steps.
 constexpr int DENSE_CODES = 24;
 constexpr int DENSE_CODES_UTF8 = 16;
 
-// A run's first letter, written in the form of its later letters, raised
-// where `by` is true: one byte narrow, the second of two in Shift-JIS, the
-// last two of three in UTF-8 (BD 81 + i becomes BC A1 + i).
+// The wide capitalised styles raise a run's first letter where FIRST_LETTER
+// marks an action: as the bytes of a letter read as a little-endian number,
+// the upper case is the lower case plus RAISE_FIRST (82 81+i less 0x21 in its
+// second byte in Shift-JIS; EF BD 81+i less one in its second byte and plus
+// 0x20 in its third in UTF-8, EF BC A1+i). No byte carries into another, so
+// the number may hold the letters after it too.
+static_assert(std::endian::native == std::endian::little, "the letters are raised as little-endian numbers");
+
 template <form_index Form>
-inline void raise_letter(unsigned char* letter, bool by) {
+inline constexpr std::uint64_t RAISE_FIRST = [] {
+    std::uint64_t d = 0;
+    for (int i = 0; i < LETTER_FORMS[Form].bytes; ++i) {
+        const unsigned r = LETTER_FORMS[Form].raise[i];
+        d += static_cast<std::uint64_t>(r < 0x80 ? r : r - 0x100ull) << (8 * i);
+    }
+    return d;
+}();
+
+// RAISE_FIRST added to the bytes of each letter gives what the raise of each
+// byte gives.
+template <form_index Form>
+constexpr bool raise_first_is_bytewise() {
     constexpr letter_form f = LETTER_FORMS[Form];
-    for (int i = 0; i < f.bytes; ++i)
-        if (f.raise[i] != 0) letter[i] = static_cast<unsigned char>(letter[i] + (by ? f.raise[i] : 0));
+    for (unsigned x = 'A'; x <= 'Z'; ++x) {
+        unsigned char bytes[3] = {f.prefix[0], f.prefix[1], 0};
+        bytes[f.bytes - 1] = static_cast<unsigned char>(x + f.add);
+        std::uint64_t packed = 0;
+        for (int i = 0; i < f.bytes; ++i) packed |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
+        packed += RAISE_FIRST<Form>;
+        for (int i = 0; i < f.bytes; ++i)
+            if (((packed >> (8 * i)) & 0xFF) != ((bytes[i] + f.raise[i]) & 0xFFu)) return false;
+        if ((packed >> (8 * f.bytes)) != 0) return false;
+    }
+    return true;
+}
+static_assert(raise_first_is_bytewise<FORM_SJIS_WIDE_LOWER>() && raise_first_is_bytewise<FORM_UTF8_WIDE_LOWER>());
+
+// An action's letters written at `at`, in the wide capitalised styles with a
+// marked first letter raised, by a mask from the action rather than a
+// branch: whether a run starts at a code is hard to predict.
+template <letter_style Style, form_index Form, std::size_t N>
+[[gnu::always_inline]] inline void write_letters(unsigned char* at, const unsigned char (&letters)[N],
+                                                 std::uint8_t add) {
+    if constexpr (MARKS_FIRST_LETTERS<Form> && CAPITALISED<Style>) {
+        constexpr std::size_t HEAD = N < 8 ? N : 8;
+        using word = std::conditional_t<HEAD == 8, std::uint64_t, std::uint32_t>;
+        static_assert(FIRST_LETTER == 0x80, "the mark is the sign of add");
+        const auto first = static_cast<word>(static_cast<std::int32_t>(static_cast<std::int8_t>(add)) >> 7);
+        word head;
+        std::memcpy(&head, letters, HEAD);
+        head = static_cast<word>(head + (static_cast<word>(RAISE_FIRST<Form>) & first));
+        std::memcpy(at, &head, HEAD);
+        if constexpr (N > HEAD) std::memcpy(at + HEAD, letters + HEAD, N - HEAD);
+    } else {
+        std::memcpy(at, letters, N);
+    }
 }
 
-template <letter_style Style, form_index Form>
-inline void raise_run_start(scan_state& st) {
-    if constexpr (CAPITALISED<Style>) {
-        raise_letter<Form>(st.run_start, true);
-        st.run_start = st.spare;
-    }
+// The bytes an action adds, without the mark.
+template <form_index Form>
+[[gnu::always_inline]] inline std::size_t added(std::uint8_t add) {
+    if constexpr (MARKS_FIRST_LETTERS<Form>)
+        return add & ~FIRST_LETTER & 0xFFu;
+    else
+        return add;
 }
 
 // Copies the pending bytes before `to`.
@@ -114,6 +171,28 @@ inline void copy_32(unsigned char* to, const unsigned char* from) {
 #endif
 }
 
+// Up to a few hundred bytes copied in place, without a call: overlapping
+// stores of 32, 16, 8 or 4 bytes, none of which reads or writes past the n.
+inline void copy_short(unsigned char* to, const unsigned char* from, std::size_t n) {
+    if (n >= 32) {
+        for (std::size_t i = 0; i + 32 < n; i += 32) copy_32(to + i, from + i);
+        copy_32(to + n - 32, from + n - 32);
+    } else if (n >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 // The same where 32 bytes may be read past `to` and written past the copy:
 // most stretches of copied bytes then take one step.
 inline std::size_t copy_pending_fast(scan_state& st, cursors& c, const unsigned char* to) {
@@ -126,20 +205,15 @@ inline std::size_t copy_pending_fast(scan_state& st, cursors& c, const unsigned 
     return n;
 }
 
-// The action of the code in `column` after `row`, applied: a new run's
-// first letter noted (the capitalised styles raise the last one's), the
-// letters written at op. Returns the action, which holds the next row.
+// The action of the code in `column` after `row`, applied: the letters it
+// rewrites removed, and its own written at op (all of its four, for speed).
+// Returns the action, which holds the next row.
 template <letter_style Style, form_index Form>
-inline const auto& apply_action(scan_state& st, cursors& c, std::size_t row, std::size_t column) {
-    if constexpr (CAPITALISED<Style>) {
-        const bool starts = RUN_STARTS.at[row + column];
-        raise_letter<Form>(st.run_start, starts);
-        st.run_start = starts ? c.op : st.run_start;
-    }
+inline const auto& apply_action(cursors& c, std::size_t row, std::size_t column) {
     const auto& a = FORM_ACTIONS<Form>.at[row + column];
     c.op -= a.remove;
-    std::memcpy(c.op, a.letters, sizeof a.letters);
-    c.op += a.add;
+    write_letters<Style, Form>(c.op, a.letters, a.add);
+    c.op += added<Form>(a.add);
     return a;
 }
 
@@ -156,7 +230,7 @@ inline void take_code(scan_state& st, cursors& c, const unsigned char* at, std::
                       std::size_t column) {
     // A mask rather than a choice: whether a run goes on is hard to predict.
     const std::size_t row = st.tail & (static_cast<std::size_t>(pending != 0) - 1);
-    st.tail = apply_action<Style, Form>(st, c, row, column).next;
+    st.tail = apply_action<Style, Form>(c, row, column).next;
     st.copied = at + length;
 }
 
@@ -186,7 +260,7 @@ inline void take_dense_codes(scan_state& st, cursors& c, const unsigned char* p,
             row = 0;
         }
         const std::size_t column = codes.column[i];
-        const auto& a = apply_action<Style, Form>(st, c, row, column);
+        const auto& a = apply_action<Style, Form>(c, row, column);
         const std::size_t after = ROWS_AFTER.after[column];
         if (after != ROW_DEPENDS) [[likely]]
             row = after;
@@ -334,15 +408,91 @@ static_assert(lead_bytes(0b1110) == 0b1010);  // after a one-byte code
 static_assert(lead_bytes(0b1101'1011) == 0b0100'1001);
 static_assert(lead_bytes(~std::uint64_t{0}) == 0x5555555555555555u);
 
-// Scans 64 bytes at a time while AT_HAND bytes and OUTPUT_ROOM room are at
-// hand: one set of masks gives every code in them that needs a look.
-// Returns where it stopped, at the start of a code; there `*odd` says
-// whether it stopped at a step that it leaves to the pass code by code.
+// What a step takes, from its masks: the codes and line ends it looks at
+// (bit i for p + i), and how many of its bytes it consumes (64, less a code
+// that straddles its end and is left for the next step). `codes` is false
+// where only line ends are marked, and the step's codes may not have been
+// made; `dense` where it is mostly kana.
+struct step_plan {
+    std::uint64_t events;
+    std::uint64_t crlfs;
+    int length;
+    bool codes;
+    bool dense;
+};
+
+template <text_encoding Enc>
+[[gnu::always_inline]] inline step_plan plan_step(const step_masks& m) {
+    step_plan s{};
+    s.crlfs = m.crlfs;
+    // A CR LF that straddles the 64 bytes is left for the next step.
+    std::uint64_t straddles = m.crlfs >> 63;
+    const std::uint64_t line_ends = m.crs == 0 ? m.lfs : (m.lfs & ~(m.crs << 1)) | m.crlfs;
+    if ((m.leadish | m.marked) == 0) {
+        // Plain text, or at least nothing but line ends to look at.
+        s.events = line_ends & ~(straddles << 63);
+    } else {
+        std::uint64_t marked = m.marked;
+        if constexpr (Enc == ENCODING_SHIFT_JIS) {
+            // A code that straddles the 64 bytes is left for the next step.
+            // A CR LF as a code's second byte is LF as its second byte: CR
+            // LF is written, and the next code starts after it.
+            const std::uint64_t leads = lead_bytes(m.leadish);
+            straddles |= leads >> 63;
+            marked &= leads;
+        }
+        // A UTF-8 code that straddles them is taken here: the masks read its
+        // bytes, and the next step starts within it.
+        s.events = (marked | line_ends) & ~(straddles << 63);
+        s.codes = true;
+        constexpr int step = CODE_LENGTH<Enc>;
+        s.dense = __builtin_popcountll(s.events & s.events >> step) >= (step == 2 ? DENSE_CODES : DENSE_CODES_UTF8);
+    }
+    s.length = 64 - static_cast<int>(straddles);
+    return s;
+}
+
+// The same step cut to its first `bytes` (at most 64): the events before
+// the cut, which falls before any code, CR LF or UTF-8 sequence that the
+// first `bytes` cut short, so that none of the bytes after it are looked at.
+template <text_encoding Enc>
+[[gnu::always_inline]] inline void cut_step(step_plan& s, const step_masks& m, const unsigned char* p, int bytes) {
+    int cut = bytes;
+    if constexpr (Enc == ENCODING_SHIFT_JIS) {
+        if (cut > 0 && (lead_bytes(m.leadish) >> (cut - 1) & 1) != 0) --cut;
+    }
+    if (cut > 0 && (m.crlfs >> (cut - 1) & 1) != 0) --cut;
+    if constexpr (Enc == ENCODING_UTF8) {
+        if (cut > 0 && p[cut - 1] == 0xE3)
+            cut -= 1;
+        else if (cut > 1 && p[cut - 2] == 0xE3)
+            cut -= 2;
+    }
+    if (cut < 64) s.events &= (std::uint64_t{1} << cut) - 1;
+    s.length = cut;
+}
+
+template <letter_style Style, form_index Form>
+[[gnu::always_inline]] inline void take_step(scan_state& st, cursors& c, const unsigned char* p, const step_plan& s,
+                                             const step_codes& codes) {
+    if (!s.codes)
+        take_line_ends<Style, Form>(st, c, p, s.events, s.crlfs);
+    else if (s.dense)
+        take_dense_codes<Style, Form>(st, c, p, s.events, codes);
+    else
+        take_codes<Style, Form>(st, c, p, s.events, codes);
+}
+
+// Scans 64 bytes at a time while AT_HAND bytes and OUTPUT_ROOM output
+// capacity are available: one set of masks gives every code in them that
+// needs a look. Returns where it stopped, at the start of a code; there
+// `*odd` says whether it stopped at a step that it leaves to the pass code
+// by code.
 //
 // A step makes the masks of the next step before it takes its own codes.
 // They do not wait for the codes, so the processor makes them while it works
 // through the codes, and the next step's codes can start as soon as these
-// are done: the branch that ends them is hard to foresee, and what follows
+// are done: the branch that ends them is hard to predict, and what follows
 // it waits for it.
 template <text_encoding Enc, letter_style Style, class Masks, bool Dos>
 inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const unsigned char* p, bool* odd) {
@@ -364,40 +514,11 @@ inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const un
             *odd = true;
             break;
         }
-        step_masks m_next;
-        if ((m.leadish | m.marked) == 0) {
-            // Plain text, or at least nothing but line ends to look at. A
-            // CR LF that straddles the 64 bytes is left for the next step.
-            const std::uint64_t straddles = m.crlfs >> 63;
-            const std::uint64_t events = m.crs == 0 ? m.lfs : ((m.lfs & ~(m.crs << 1)) | m.crlfs) & ~(straddles << 63);
-            const unsigned char* next = p + 64 - straddles;
-            m_next = Masks::template of<Enc, Dos>(next, then);
-            take_line_ends<Style, Form>(st, c, p, events, m.crlfs);
-            p = next;
-        } else {
-            std::uint64_t straddles = m.crlfs >> 63;
-            std::uint64_t marked = m.marked;
-            if constexpr (Enc == ENCODING_SHIFT_JIS) {
-                // A code that straddles the 64 bytes is left for the next
-                // step. A CR LF as a code's second byte is LF as its second
-                // byte: CR LF is written, and the next code starts after it.
-                const std::uint64_t leads = lead_bytes(m.leadish);
-                straddles |= leads >> 63;
-                marked &= leads;
-            }
-            // A UTF-8 code that straddles them is taken here: the masks read
-            // its bytes, and the next step starts within it.
-            const std::uint64_t line_ends = m.crs == 0 ? m.lfs : (m.lfs & ~(m.crs << 1)) | m.crlfs;
-            const std::uint64_t events = (marked | line_ends) & ~(straddles << 63);
-            const unsigned char* next = p + 64 - straddles;
-            m_next = Masks::template of<Enc, Dos>(next, then);
-            constexpr int step = CODE_LENGTH<Enc>;
-            if (__builtin_popcountll(events & events >> step) >= (step == 2 ? DENSE_CODES : DENSE_CODES_UTF8))
-                take_dense_codes<Style, Form>(st, c, p, events, *now);
-            else
-                take_codes<Style, Form>(st, c, p, events, *now);
-            p = next;
-        }
+        const step_plan s = plan_step<Enc>(m);
+        const unsigned char* next = p + s.length;
+        const step_masks m_next = Masks::template of<Enc, Dos>(next, then);
+        take_step<Style, Form>(st, c, p, s, *now);
+        p = next;
         if (p - st.copied > PENDING_LIMIT) copy_pending(st, c, p);
         if (c.ie - p < AT_HAND || c.oe - c.op < OUTPUT_ROOM) break;
         m = m_next;
@@ -406,6 +527,80 @@ inline const unsigned char* scan_steps(scan_state& state, cursors& cur, const un
     state = st;
     cur = c;
     return st.copied > p ? st.copied : p;
+}
+
+// Steps over fewer bytes than scan_steps needs: the input's last bytes, or
+// as many as the output capacity left allows (four for each byte and SLACK),
+// the last step cut short. Where fewer than its masks read follow, the
+// bytes are read from a copy with zeros after them, which start no code
+// and end none. Small pieces of input, and the end of the output capacity,
+// then take the same masks as the rest. Returns where it stopped, at the
+// start of a code, after which the pass goes on code by code; `*odd` as
+// scan_steps.
+template <text_encoding Enc, letter_style Style, class Masks, bool Dos>
+inline const unsigned char* scan_partial(scan_state& state, cursors& cur, const unsigned char* p, bool* odd) {
+    constexpr form_index Form = FORM_OF<Enc, Style>;
+    constexpr std::ptrdiff_t MASK_READS = 66;
+    *odd = false;
+    const std::ptrdiff_t pending = p - state.copied;
+    if (cur.oe - cur.op < pending + 4 * PARTIAL_LEAST + SLACK) return p;
+    std::ptrdiff_t bytes = (cur.oe - cur.op - pending - SLACK) / 4;
+    if (cur.ie - p < bytes) bytes = cur.ie - p;
+    if (bytes < PARTIAL_LEAST) return p;
+    copy_pending(state, cur, p);
+    // The copy holds fewer than AT_HAND bytes, or fewer than MASK_READS
+    // past those the output capacity allows (less than OUTPUT_ROOM / 4),
+    // and zeros for the reads of the masks and of copy_pending_fast past
+    // them.
+    static_assert(AT_HAND <= OUTPUT_ROOM / 4 + MASK_READS);
+    constexpr std::size_t ZEROED = (MASK_READS + SLACK + 31) / 32 * 32;
+    alignas(32) unsigned char padded[OUTPUT_ROOM / 4 + MASK_READS + ZEROED];
+    const unsigned char* from = p;
+    if (cur.ie - p < bytes + MASK_READS) {
+        const std::size_t have = static_cast<std::size_t>(cur.ie - p);
+        copy_short(padded, p, have);
+        // 32 bytes a store: GCC makes a memset of this size, or a loop
+        // of stores, into rep stosq, which takes longer to start.
+        static constexpr unsigned char ZEROS[32] = {};
+        static_assert(ZEROED == 4 * 32);
+        copy_32(padded + have, ZEROS);
+        copy_32(padded + have + 32, ZEROS);
+        copy_32(padded + have + 64, ZEROS);
+        copy_32(padded + have + 96, ZEROS);
+        from = padded;
+    }
+    scan_state st = state;
+    cursors c = cur;
+    st.copied = from;
+    step_codes codes;
+    const unsigned char* q = from;
+    for (const unsigned char* end = from + bytes; q < end;) {
+        const step_masks m = Masks::template of<Enc, Dos>(q, &codes);
+        if (m.odd != 0) {
+            *odd = true;
+            break;
+        }
+        // Every step cut before a code that reaches past it, so that the
+        // output stays within four bytes for each byte.
+        step_plan s = plan_step<Enc>(m);
+        cut_step<Enc>(s, m, q, end - q < 64 ? static_cast<int>(end - q) : 64);
+        take_step<Style, Form>(st, c, q, s, codes);
+        if (s.length == 0) break;
+        q += s.length;
+    }
+    // The bytes after the last code of the copy are copied now (32 at a
+    // time: the capacity has SLACK to spare, and the copy zeros after its
+    // bytes), and the pass goes on in the input.
+    if (st.copied < q) {
+        copy_pending_fast(st, c, q);
+        st.copied = q;
+        st.tail = 0;
+    }
+    const unsigned char* at = p + (st.copied - from);
+    st.copied = at;
+    state = st;
+    cur = c;
+    return at;
 }
 
 // The byte that DOS text delivers at q, before `end`: a CR is dropped and
@@ -473,7 +668,8 @@ inline bool scan_code(const unsigned char* q, const unsigned char* end, bool dos
             code->count = 2;
             code->bytes[1] = static_cast<unsigned char>(t);
             code->end = after2;
-            code->column = sjis_column(static_cast<unsigned>(b), static_cast<unsigned>(t));
+            const unsigned first = static_cast<unsigned>(b) - 0x81;
+            code->column = first < 3 ? COLUMNS.sjis[first][t] : NO_COLUMN;
         }
     } else {
         // Only E3 can start a kana; any other byte, and an E3 that starts
@@ -485,8 +681,8 @@ inline bool scan_code(const unsigned char* q, const unsigned char* end, bool dos
         const unsigned char* after3 = after2;
         const int t = delivered(after2, end, dos, &after3);
         if (t == NEED_MORE) return at_end;
-        if (t < 0) return true;
-        const unsigned column = utf8_column(static_cast<unsigned>(s), static_cast<unsigned>(t));
+        if (t < 0x80 || t > 0xBF) return true;
+        const unsigned column = COLUMNS.utf8[s - 0x81][t - 0x80];
         if (column != NO_COLUMN) {
             code->column = column;
             code->end = after3;
@@ -518,15 +714,15 @@ const unsigned char* scan_codes(scan_state& st, cursors& c, const unsigned char*
         const std::ptrdiff_t room = c.oe - c.op;
         if (code.column != NO_COLUMN) {
             const auto& a = FORM_ACTIONS<Form>.at[st.tail + code.column];
-            if (a.add - a.remove > room) break;
-            if constexpr (CAPITALISED<Style>) {
-                const bool starts = RUN_STARTS.at[st.tail + code.column];
-                raise_letter<Form>(st.run_start, starts);
-                st.run_start = starts ? c.op : st.run_start;
-            }
+            const std::size_t add = added<Form>(a.add);
+            if (static_cast<std::ptrdiff_t>(add) - a.remove > room) break;
             c.op -= a.remove;
-            if (a.add > 0) std::memcpy(c.op, a.letters, a.add);
-            c.op += a.add;
+            // Exactly the letters' bytes, from a copy written as the steps
+            // write them.
+            unsigned char letters[sizeof a.letters];
+            write_letters<Style, Form>(letters, a.letters, a.add);
+            std::memcpy(c.op, letters, add);
+            c.op += add;
             st.tail = a.next;
         } else {
             int need = code.count;
@@ -560,11 +756,8 @@ template <text_encoding Enc, letter_style Style, class Masks>
                                                       bool at_end) {
     constexpr form_index Form = FORM_OF<Enc, Style>;
     if (dst_len < ts->held_len) return {0, 0};
-    unsigned char spare[4] = {};
     scan_state st{};
     st.tail = ts->row;
-    st.spare = spare;
-    st.run_start = ts->run_start >= 0 ? dst + ts->run_start : spare;
     st.dos = ts->dos_text;
     st.ended = ts->ended;
     cursors c{src + src_len, dst, dst + dst_len};
@@ -575,31 +768,41 @@ template <text_encoding Enc, letter_style Style, class Masks>
     while (!st.ended) {
         bool odd = false;
         if constexpr (!std::is_void_v<Masks>) {
-            if (st.dos)
-                p = scan_steps<Enc, Style, Masks, true>(st, c, p, &odd);
-            else
-                p = scan_steps<Enc, Style, Masks, false>(st, c, p, &odd);
+            // The checks that the calls would make first, here: a small
+            // piece comes to partial steps at once.
+            const unsigned char* before = p;
+            const bool whole = c.ie - p >= AT_HAND && c.oe - c.op >= OUTPUT_ROOM;
+            if (st.dos) {
+                if (whole) p = scan_steps<Enc, Style, Masks, true>(st, c, p, &odd);
+                if (!odd && c.ie - p >= PARTIAL_LEAST) p = scan_partial<Enc, Style, Masks, true>(st, c, p, &odd);
+            } else {
+                if (whole) p = scan_steps<Enc, Style, Masks, false>(st, c, p, &odd);
+                if (!odd && c.ie - p >= PARTIAL_LEAST) p = scan_partial<Enc, Style, Masks, false>(st, c, p, &odd);
+            }
+            // Partial steps as long as they get on where the output
+            // capacity cut them short: it shrinks with each.
+            if (!odd && p != before && c.ie - p >= PARTIAL_LEAST) continue;
         }
+        if (p == c.ie) break;
         // A step the bulk scan leaves is taken code by code, and so is
         // everything once it stops.
-        const unsigned char* q = scan_codes<Enc, Style>(st, c, p, odd ? p + 64 : c.ie, at_end);
-        if (!odd || q < p + 64) {
+        const unsigned char* stop = odd && c.ie - p > 64 ? p + 64 : c.ie;
+        const unsigned char* q = scan_codes<Enc, Style>(st, c, p, stop, at_end);
+        if (!odd || q < stop) {
             p = q;
             break;
         }
         p = q;
     }
     if (st.ended) p = st.copied = c.ie;
-    const bool over = at_end || st.ended;
+    // With at_end the text is over once all of it is consumed; where the
+    // output capacity ran short first, it goes on with the next step.
+    const bool over = st.ended || (at_end && p == c.ie);
     std::size_t hold = 0;
     if (!over && st.tail != 0) {
         hold = static_cast<std::size_t>(c.op - dst) < HELD_BYTES<Form> ? static_cast<std::size_t>(c.op - dst)
                                                                         : HELD_BYTES<Form>;
     }
-    // A first letter that is handed out now is final: its run is over, or
-    // has more letters after it than a kana reaches back.
-    if (st.run_start != spare && (over || st.run_start < c.op - hold)) raise_run_start<Style, Form>(st);
-    ts->run_start = st.run_start != spare ? static_cast<std::int8_t>(st.run_start - (c.op - hold)) : -1;
     if (hold > 0) std::memcpy(ts->held, c.op - hold, hold);
     ts->held_len = static_cast<std::uint8_t>(hold);
     ts->row = static_cast<std::uint16_t>(over ? 0 : st.tail);
@@ -632,4 +835,4 @@ transform_result transform_with(transform_state* ts, const unsigned char* src, s
     return transform_in_encoding<ENCODING_SHIFT_JIS, Masks>(ts, src, src_len, dst, dst_len, at_end);
 }
 
-}  // namespace
+}  // namespace morvek::MORVEK_IMPLEMENTATION

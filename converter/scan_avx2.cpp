@@ -4,9 +4,10 @@
 #include <immintrin.h>
 
 #include "converter/implementations.h"
+#define MORVEK_IMPLEMENTATION avx2
 #include "converter/scan.h"
 
-namespace {
+namespace morvek::avx2 {
 
 [[gnu::always_inline]] inline std::uint64_t mask_of(__m256i v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
 
@@ -198,9 +199,9 @@ struct avx2_masks {
     }
 };
 
-}  // namespace
-
-transform_result transform_avx2(transform_state* s, const unsigned char* src, std::size_t src_len,
-                                unsigned char* dst, std::size_t dst_len, bool at_end) {
+transform_result transform(transform_state* s, const unsigned char* src, std::size_t src_len, unsigned char* dst,
+                           std::size_t dst_len, bool at_end) {
     return transform_with<avx2_masks>(s, src, src_len, dst, dst_len, at_end);
 }
+
+}  // namespace morvek::avx2

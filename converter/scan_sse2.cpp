@@ -2,9 +2,10 @@
 #include <emmintrin.h>
 
 #include "converter/implementations.h"
+#define MORVEK_IMPLEMENTATION sse2
 #include "converter/scan.h"
 
-namespace {
+namespace morvek::sse2 {
 
 [[gnu::always_inline]] inline std::uint64_t mask_of(__m128i v) { return static_cast<std::uint16_t>(_mm_movemask_epi8(v)); }
 
@@ -135,9 +136,9 @@ struct sse2_masks {
     }
 };
 
-}  // namespace
-
-transform_result transform_sse2(transform_state* s, const unsigned char* src, std::size_t src_len,
-                                unsigned char* dst, std::size_t dst_len, bool at_end) {
+transform_result transform(transform_state* s, const unsigned char* src, std::size_t src_len, unsigned char* dst,
+                           std::size_t dst_len, bool at_end) {
     return transform_with<sse2_masks>(s, src, src_len, dst, dst_len, at_end);
 }
+
+}  // namespace morvek::sse2

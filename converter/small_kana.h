@@ -4,6 +4,8 @@
 #include "converter/romaji.h"
 #include "converter/syllables.h"
 
+namespace morvek {
+
 // A join rewrites the ending's last letter into the small kana's vowel, or
 // into Y and that vowel: KI and ゃ give KYA, SHI and ゃ give SHA.
 struct small_join {
@@ -75,3 +77,5 @@ constexpr void apply_small_kana(pending_romaji* p, const syllable& s) {
     }
     append_romaji(p, s.letters, s.len);
 }
+
+}  // namespace morvek

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace morvek {
+
 enum kana_kind : std::uint8_t {
     KIND_SMALL_TSU,  // appends the sokuon placeholder XTSU
     KIND_CONSONANT,  // doubles into a trailing XTSU, else appends its syllable
@@ -164,3 +166,5 @@ static_assert(SYLLABLES[syllable_index(0x82C1)].kind == KIND_SMALL_TSU);
 static_assert(SYLLABLES[syllable_index(0x82F1)].letters[0] == 'N');
 
 }  // namespace syllable_checks
+
+}  // namespace morvek

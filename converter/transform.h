@@ -8,6 +8,8 @@
 
 #include "converter/romaji.h"
 
+namespace morvek {
+
 enum text_encoding : std::uint8_t {
     ENCODING_SHIFT_JIS = 0,
     ENCODING_UTF8 = 1,
@@ -16,10 +18,11 @@ enum text_encoding : std::uint8_t {
 // The bytes the last letters of an open run may be rewritten in (four
 // letters of three bytes), which a step holds back until the run ends or
 // goes beyond them.
-inline constexpr std::size_t HELD_CAPACITY = 16;
-// The raw bytes of an incomplete code that a step leaves untaken: a lead or
-// E3 with its second byte, and the CRs among them that DOS text drops.
-inline constexpr std::size_t UNTAKEN_MOST = 4;
+inline constexpr std::size_t HELD_CAPACITY = 12;
+// The raw bytes of an incomplete code that a step leaves untaken: all but
+// the last byte of a code, each after a CR that DOS text drops, and a CR
+// after them (CR E3 CR 81 CR waits for the byte that CR keeps).
+inline constexpr std::size_t UNTAKEN_MOST = 2 * (3 - 1) + 1;
 
 struct transform_state {
     letter_style style;
@@ -32,9 +35,6 @@ struct transform_state {
     // class of its letters' ending); 0 when no run is open.
     std::uint16_t row;
     std::uint8_t held_len;
-    // Capitalised styles: where in `held` the open run's first letter is,
-    // still in lower case; -1 when it is not there.
-    std::int8_t run_start;
     unsigned char held[HELD_CAPACITY];
 };
 
@@ -46,14 +46,18 @@ struct transform_result {
 void start_transform(transform_state* s, letter_style style, text_encoding encoding, bool dos_text);
 
 // Converts from the `src_len` bytes at `src` what it can into the `dst_len`
-// bytes of room at `dst`, and says how many it took and wrote. Without
-// `at_end` it leaves an incomplete code untaken (at most UNTAKEN_MOST bytes),
-// for the next step to get with the bytes after it, and holds back the last
-// letters of an open run (at most HELD_CAPACITY bytes), which it writes at
-// the start of the next step. With `at_end` the input ends with `src`: it
-// takes everything and holds nothing back, if the room suffices. It stops
-// early only where the room does not suffice (with less than
-// HELD_CAPACITY, it may take and write nothing). Each input byte makes at
-// most four output bytes.
+// bytes of output capacity at `dst`, and says how many it consumed and
+// wrote. Without `at_end` it leaves an incomplete code unconsumed (at most
+// UNTAKEN_MOST bytes), for the next step to get with the bytes after it,
+// and holds back the last letters of an open run (at most HELD_CAPACITY
+// bytes), which it writes at the start of the next step. With `at_end` the
+// input ends with `src`: once it has consumed everything it holds nothing
+// back. It stops early only where the capacity runs short (with less than
+// the held letters, it may consume and write nothing), and then, even with
+// `at_end`, the text goes on with the next step. Bytes of `dst` past those
+// written may be overwritten. Each input byte makes at most four output
+// bytes.
 transform_result transform(transform_state* s, const unsigned char* src, std::size_t src_len, unsigned char* dst,
                            std::size_t dst_len, bool at_end);
+
+}  // namespace morvek

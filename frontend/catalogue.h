@@ -1,6 +1,8 @@
 // The seven messages of one build. Each build links exactly one catalogue.
 #pragma once
 
+namespace morvek {
+
 struct message_catalogue {
     const char* msg_usage;  // a format: "%s" is the program's name
     const char* msg_open_input_failed;
@@ -12,3 +14,5 @@ struct message_catalogue {
 };
 
 extern const message_catalogue catalogue;
+
+}  // namespace morvek

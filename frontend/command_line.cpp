@@ -2,24 +2,27 @@
 
 #include <cstring>
 
+#include "morvek.h"
+
+namespace morvek {
 namespace {
 
 struct option_word {
     const char* word;
-    letter_style style;
+    int style;
 };
 
 // Tested in this order; only an exact match counts.
 constexpr option_word OPTION_WORDS[] = {
-    {"-a", STYLE_LOWER},      {"-A", STYLE_UPPER},      {"-s", STYLE_CAPITAL},
-    {"-z", STYLE_WIDE_LOWER}, {"-Z", STYLE_WIDE_UPPER}, {"-S", STYLE_WIDE_CAPITAL},
+    {"-a", MORVEK_LOWER},      {"-A", MORVEK_UPPER},      {"-s", MORVEK_CAPITAL},
+    {"-z", MORVEK_WIDE_LOWER}, {"-Z", MORVEK_WIDE_UPPER}, {"-S", MORVEK_WIDE_CAPITAL},
 };
 
 }  // namespace
 
 bool read_command_words(int argc, char** argv, command_words* cmd) {
     int words = argc - 1;
-    cmd->style = STYLE_UPPER;
+    cmd->style = MORVEK_UPPER;
     if (words == 2) {
         cmd->input = argv[1];
         cmd->output = argv[2];
@@ -36,3 +39,5 @@ bool read_command_words(int argc, char** argv, command_words* cmd) {
     }
     return false;
 }
+
+}  // namespace morvek

@@ -1,10 +1,10 @@
 // The command words: an optional option word, then the input and output names.
 #pragma once
 
-#include "converter/romaji.h"
+namespace morvek {
 
 struct command_words {
-    letter_style style;
+    int style;  // a morvek_style
     const char* input;
     const char* output;
 };
@@ -12,3 +12,5 @@ struct command_words {
 // False when the words fit neither form ("input output" or "option input
 // output" with one of the six option words).
 bool read_command_words(int argc, char** argv, command_words* cmd);
+
+}  // namespace morvek

@@ -1,32 +1,24 @@
 #include "frontend/convert_stream.h"
 
-#include "converter/transform.h"
+namespace morvek {
 
-namespace {
-
-// Room below this is written out before a step: the steps take their bulk
-// path only with room to spare.
-constexpr std::size_t LEAST_ROOM = 64 * 1024;
-
-}  // namespace
-
-void convert_stream(file_stream* in, file_stream* out, letter_style style) {
-    transform_state t;
-    start_transform(&t, style, ENCODING_SHIFT_JIS, true);
-    for (bool more = true; more && !t.ended;) {
+void convert_stream(morvek_stream* s, file_stream* in, file_stream* out) {
+    // After a Ctrl-Z nothing more is read: the text has ended, and all of
+    // it is written.
+    for (bool more = true; more && !morvek_stream_ended(s);) {
         more = read_more(in);
-        // A step stops where the room runs short, or before a code that the
-        // block cuts, which waits for the next read.
+        morvek_in block = {in->pos, static_cast<std::size_t>(in->end - in->pos), 0};
+        // The stream takes the whole block; where the output block fills
+        // first, it is written out and the stream goes on.
         for (;;) {
-            if (static_cast<std::size_t>(out->end - out->pos) < LEAST_ROOM) flush_output(out);
-            const std::size_t left = static_cast<std::size_t>(in->end - in->pos);
-            const transform_result r = transform(&t, in->pos, left, out->pos,
-                                                 static_cast<std::size_t>(out->end - out->pos), !more);
-            in->pos += r.taken;
-            out->pos += r.written;
-            const std::size_t rest = left - r.taken;
-            if (rest == 0 || (more && rest <= UNTAKEN_MOST)) break;
+            morvek_out room = {out->pos, static_cast<std::size_t>(out->end - out->pos), 0};
+            const int r = morvek_stream_convert(s, &block, &room, !more);
+            out->pos += room.pos;
+            if (r != MORVEK_MORE_OUTPUT) break;
             flush_output(out);
         }
+        in->pos = in->end;
     }
 }
+
+}  // namespace morvek

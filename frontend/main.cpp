@@ -1,9 +1,11 @@
 #include "frontend/catalogue.h"
 #include "frontend/command_line.h"
 #include "frontend/convert_stream.h"
+#include "morvek.h"
 #include "platform/file_stream.h"
 #include "platform/host.h"
 
+namespace morvek {
 namespace {
 
 // The console is DOS text too: each LF of a message goes out as CR LF.
@@ -49,8 +51,10 @@ void say(const char* text) {
 }
 
 }  // namespace
+}  // namespace morvek
 
 int main(int argc, char** argv) {
+    using namespace morvek;
     start_process(&argc, &argv);
     command_words cmd;
     if (!read_command_words(argc, argv, &cmd)) {
@@ -61,8 +65,12 @@ int main(int argc, char** argv) {
     if (in == nullptr) myexit(catalogue.msg_open_input_failed);
     file_stream* out = open_write(cmd.output, in);
     if (out == nullptr) myexit(catalogue.msg_open_output_failed);
+    // The one allocation: without it nothing can be written to the output.
+    morvek_stream* s = morvek_stream_new(cmd.style, MORVEK_SHIFT_JIS, MORVEK_DOS_TEXT);
+    if (s == nullptr) myexit(catalogue.msg_open_output_failed);
     say(catalogue.msg_progress);
-    convert_stream(in, out, cmd.style);
+    convert_stream(s, in, out);
+    morvek_stream_free(s);
     if (!close_stream(in)) myexit(catalogue.msg_close_input_failed);
     if (!close_stream(out)) myexit(catalogue.msg_close_output_failed);
     say(catalogue.msg_success);

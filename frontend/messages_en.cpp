@@ -1,5 +1,7 @@
 #include "frontend/catalogue.h"
 
+namespace morvek {
+
 const message_catalogue catalogue = {
     "usage: %s [-aAsSzZ] TRANS_FROM TRANS_TO\n",
     "Failed to open TRANS_FROM file.\n",
@@ -9,3 +11,5 @@ const message_catalogue catalogue = {
     "Failed to close TRANS_TO file.\n",
     "Transfer succeeded.\n",
 };
+
+}  // namespace morvek

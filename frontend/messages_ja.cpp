@@ -1,5 +1,7 @@
 #include "frontend/catalogue.h"
 
+namespace morvek {
+
 // The Japanese texts, as the Shift-JIS bytes that this build writes.
 const message_catalogue catalogue = {
     // 用法: %s [-aAsSzZ] 変換元ファイル名 変換先ファイル名
@@ -17,3 +19,5 @@ const message_catalogue catalogue = {
     // 変換終了。
     "\x95\xcf\x8a\xb7\x8f\x49\x97\xb9\x81\x42\n",
 };
+
+}  // namespace morvek

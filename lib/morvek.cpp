@@ -1,4 +1,6 @@
-// The C API (include/morvek.h) over the transform.
+// The C API (include/morvek.h) over the transform. Every call goes through
+// one stream: morvek_convert and morvek_output_size on one in their stack
+// frame, the old feed and finish on the caller's.
 #include "morvek.h"
 
 #include <cstdint>
@@ -7,19 +9,39 @@
 
 #include "converter/transform.h"
 
+namespace morvek {
+namespace {
+
+// Output made where the caller's room ran short, handed out on later calls.
+constexpr std::size_t WAITING_CAPACITY = 256;
+// Below this much room the transform writes into the waiting buffer, so
+// that a letter can be handed out in part: any code's output fits in it.
+constexpr std::size_t DIRECT_LEAST = 64;
+// A cut code is joined with this many of the bytes after it, so that a
+// small piece takes one step of the transform.
+constexpr std::size_t JOIN = 192;
+
+}  // namespace
+}  // namespace morvek
+
 struct morvek_stream {
-    transform_state state;
-    // The bytes of a code that the last piece cut, taken with the next.
-    unsigned char untaken[UNTAKEN_MOST];
-    std::size_t untaken_len;
+    morvek::transform_state state;
+    // The raw bytes of a code that the last piece cut, taken with the next.
+    std::uint8_t untaken_len;
+    std::uint16_t waiting_at;
+    std::uint16_t waiting_len;
+    unsigned char untaken[morvek::UNTAKEN_MOST];
+    unsigned char waiting[morvek::WAITING_CAPACITY];
 };
 
+namespace morvek {
 namespace {
 
 // Held letters and the untaken bytes of a cut code, four times over, come
 // on top of four output bytes for each input byte.
 constexpr std::size_t BOUND_EXTRA = 32;
 static_assert(HELD_CAPACITY + 4 * UNTAKEN_MOST <= BOUND_EXTRA);
+static_assert(WAITING_CAPACITY > DIRECT_LEAST + HELD_CAPACITY + 4 * UNTAKEN_MOST);
 
 bool valid_encoding(int encoding, unsigned flags) {
     return (encoding == MORVEK_SHIFT_JIS || encoding == MORVEK_UTF8) && (flags & ~MORVEK_DOS_TEXT) == 0;
@@ -29,23 +51,126 @@ bool valid(int style, int encoding, unsigned flags) {
     return style >= MORVEK_UPPER && style <= MORVEK_WIDE_CAPITAL && valid_encoding(encoding, flags);
 }
 
+// A buffer of `size` bytes at `p`: none (NULL) only with size 0, and never
+// reaching past the end of the address space.
+bool valid_buffer(const void* p, std::size_t size) {
+    return size == 0 || (p != nullptr && size <= UINTPTR_MAX - reinterpret_cast<std::uintptr_t>(p));
+}
+
 constexpr bool same(int api, int internal) { return api == internal; }
 static_assert(same(MORVEK_UPPER, STYLE_UPPER) && same(MORVEK_LOWER, STYLE_LOWER) &&
               same(MORVEK_CAPITAL, STYLE_CAPITAL) && same(MORVEK_WIDE_LOWER, STYLE_WIDE_LOWER) &&
               same(MORVEK_WIDE_UPPER, STYLE_WIDE_UPPER) && same(MORVEK_WIDE_CAPITAL, STYLE_WIDE_CAPITAL));
 static_assert(same(MORVEK_SHIFT_JIS, ENCODING_SHIFT_JIS) && same(MORVEK_UTF8, ENCODING_UTF8));
 
-void start(transform_state* t, int style, int encoding, unsigned flags) {
-    start_transform(t, static_cast<letter_style>(style), static_cast<text_encoding>(encoding),
+void start(morvek_stream* s, int style, int encoding, unsigned flags) {
+    start_transform(&s->state, static_cast<letter_style>(style), static_cast<text_encoding>(encoding),
                     (flags & MORVEK_DOS_TEXT) != 0);
+    s->untaken_len = 0;
+    s->waiting_at = s->waiting_len = 0;
+}
+
+void start_over(morvek_stream* s) {
+    start(s, s->state.style, s->state.encoding, s->state.dos_text ? MORVEK_DOS_TEXT : 0);
 }
 
 const unsigned char* bytes(const void* p) { return static_cast<const unsigned char*>(p); }
 unsigned char* bytes(void* p) { return static_cast<unsigned char*>(p); }
 
-}  // namespace
+std::size_t at_most(std::size_t n, std::size_t most) { return n < most ? n : most; }
 
-const char* morvek_version(void) { return "1.2.0"; }
+// A step of the transform on the untaken bytes and the `left` after them,
+// into `room` bytes at `dst`: how many of `src` it consumed, and how many
+// bytes it wrote. A code that the input cuts is kept whole in `untaken`.
+transform_result convert_piece(morvek_stream* s, const unsigned char* src, std::size_t left, unsigned char* dst,
+                               std::size_t room, bool end) {
+    // Sizes the pass can take the difference of.
+    constexpr std::size_t MOST = PTRDIFF_MAX / 2;
+    room = at_most(room, MOST);
+    const std::size_t u = s->untaken_len;
+    const std::size_t k = u == 0 ? at_most(left, MOST) : at_most(left, JOIN);
+    const bool all = k == left;
+    unsigned char joined[UNTAKEN_MOST + JOIN];
+    const unsigned char* from = src;
+    if (u > 0) {
+        std::memcpy(joined, s->untaken, u);
+        if (k > 0) std::memcpy(joined + u, src, k);
+        from = joined;
+    }
+    const std::size_t n = u + k;
+    const transform_result r = transform(&s->state, from, n, dst, room, end && all);
+    const std::size_t rest = n - r.taken;
+    if (all && !end && rest > 0 && rest <= UNTAKEN_MOST) {
+        // The code the input cuts (or one the room did not take, which the
+        // next step takes the same way).
+        std::memmove(s->untaken, from + r.taken, rest);
+        s->untaken_len = static_cast<std::uint8_t>(rest);
+        return {k, r.written};
+    }
+    if (r.taken >= u) {
+        s->untaken_len = 0;
+        return {r.taken - u, r.written};
+    }
+    // The room ran short within the untaken bytes.
+    std::memmove(s->untaken, s->untaken + r.taken, u - r.taken);
+    s->untaken_len = static_cast<std::uint8_t>(u - r.taken);
+    return {0, r.written};
+}
+
+int stream_convert(morvek_stream* s, morvek_in* in, morvek_out* out, bool end) {
+    const unsigned char* const src = bytes(in->src);
+    unsigned char* const dst = bytes(out->dst);
+    for (;;) {
+        if (s->waiting_at < s->waiting_len) {
+            const std::size_t n = at_most(s->waiting_len - s->waiting_at, out->size - out->pos);
+            if (n > 0) std::memcpy(dst + out->pos, s->waiting + s->waiting_at, n);
+            out->pos += n;
+            s->waiting_at = static_cast<std::uint16_t>(s->waiting_at + n);
+            if (s->waiting_at < s->waiting_len) return MORVEK_MORE_OUTPUT;
+            s->waiting_at = s->waiting_len = 0;
+        }
+        const std::size_t left = in->size - in->pos;
+        if (left == 0 && (!end || (s->untaken_len == 0 && s->state.held_len == 0))) {
+            if (end) start_over(s);
+            return 0;
+        }
+        const std::size_t room = out->size - out->pos;
+        if (room >= DIRECT_LEAST) {
+            const transform_result r = convert_piece(s, src + in->pos, left, dst + out->pos, room, end);
+            in->pos += r.taken;
+            out->pos += r.written;
+            if (r.taken > 0 || r.written > 0) continue;
+        }
+        // Too little room for what comes next: it waits, and what fits of
+        // it is handed out now.
+        const transform_result r = convert_piece(s, src + in->pos, left, s->waiting, WAITING_CAPACITY, end);
+        in->pos += r.taken;
+        s->waiting_at = 0;
+        s->waiting_len = static_cast<std::uint16_t>(r.written);
+    }
+}
+
+std::size_t waiting(const morvek_stream* s) { return static_cast<std::size_t>(s->waiting_len - s->waiting_at); }
+
+}  // namespace
+}  // namespace morvek
+
+using namespace morvek;
+
+#define MORVEK_STRING(x) #x
+#define MORVEK_VERSION_OF(major, minor, patch) MORVEK_STRING(major) "." MORVEK_STRING(minor) "." MORVEK_STRING(patch)
+
+const char* morvek_version(void) {
+    return MORVEK_VERSION_OF(MORVEK_VERSION_MAJOR, MORVEK_VERSION_MINOR, MORVEK_VERSION_PATCH);
+}
+
+const char* morvek_error_name(std::ptrdiff_t code) {
+    switch (code) {
+    case MORVEK_ERROR_ARGUMENT: return "invalid argument";
+    case MORVEK_ERROR_ROOM: return "output buffer too small";
+    default: return code >= 0 ? "no error" : "unknown error";
+    }
+}
 
 std::size_t morvek_bound(std::size_t in_size, int encoding, unsigned flags) {
     if (!valid_encoding(encoding, flags)) return 0;
@@ -55,74 +180,88 @@ std::size_t morvek_bound(std::size_t in_size, int encoding, unsigned flags) {
 
 std::ptrdiff_t morvek_convert(const void* in, std::size_t in_size, void* out, std::size_t out_size, int style,
                               int encoding, unsigned flags) {
-    if (!valid(style, encoding, flags) || (in == nullptr && in_size > 0) || (out == nullptr && out_size > 0))
+    if (!valid(style, encoding, flags) || !valid_buffer(in, in_size) || !valid_buffer(out, out_size))
         return MORVEK_ERROR_ARGUMENT;
-    transform_state t;
-    start(&t, style, encoding, flags);
-    const transform_result r = transform(&t, bytes(in), in_size, bytes(out), out_size, true);
-    if (r.taken < in_size) return MORVEK_ERROR_ROOM;
-    return static_cast<std::ptrdiff_t>(r.written);
+    morvek_stream s;
+    start(&s, style, encoding, flags);
+    // One step of the transform converts all of a text whose output has
+    // room to spare; the stream goes on from there where the room runs
+    // short, in the waiting buffer.
+    constexpr std::size_t MOST = PTRDIFF_MAX / 2;
+    const transform_result r = transform(&s.state, bytes(in), at_most(in_size, MOST), bytes(out),
+                                         at_most(out_size, MOST), in_size <= MOST);
+    if (r.taken == in_size) return static_cast<std::ptrdiff_t>(r.written);
+    morvek_in i = {in, in_size, r.taken};
+    morvek_out o = {out, out_size, r.written};
+    if (stream_convert(&s, &i, &o, true) != 0) return MORVEK_ERROR_ROOM;
+    return static_cast<std::ptrdiff_t>(o.pos);
+}
+
+std::ptrdiff_t morvek_output_size(const void* in, std::size_t in_size, int style, int encoding, unsigned flags) {
+    if (!valid(style, encoding, flags) || !valid_buffer(in, in_size)) return MORVEK_ERROR_ARGUMENT;
+    morvek_stream s;
+    start(&s, style, encoding, flags);
+    // The output goes into one buffer over and over, which stays in the
+    // cache.
+    unsigned char scratch[16 * 1024];
+    morvek_in i = {in, in_size, 0};
+    std::size_t total = 0;
+    for (;;) {
+        morvek_out o = {scratch, sizeof scratch, 0};
+        const int r = stream_convert(&s, &i, &o, true);
+        total += o.pos;
+        if (r == 0) break;
+    }
+    if (total > PTRDIFF_MAX) return MORVEK_ERROR_ROOM;
+    return static_cast<std::ptrdiff_t>(total);
 }
 
 morvek_stream* morvek_stream_new(int style, int encoding, unsigned flags) {
     if (!valid(style, encoding, flags)) return nullptr;
     auto* s = static_cast<morvek_stream*>(std::malloc(sizeof(morvek_stream)));
     if (s == nullptr) return nullptr;
-    start(&s->state, style, encoding, flags);
-    s->untaken_len = 0;
+    start(s, style, encoding, flags);
     return s;
+}
+
+int morvek_stream_convert(morvek_stream* s, morvek_in* in, morvek_out* out, int end) {
+    if (s == nullptr || in == nullptr || out == nullptr || in->pos > in->size || out->pos > out->size ||
+        !valid_buffer(in->src, in->size) || !valid_buffer(out->dst, out->size))
+        return MORVEK_ERROR_ARGUMENT;
+    return stream_convert(s, in, out, end != 0);
 }
 
 std::ptrdiff_t morvek_stream_feed(morvek_stream* s, const void* in, std::size_t in_size, void* out,
                                   std::size_t out_size) {
-    if (s == nullptr || (in == nullptr && in_size > 0) || (out == nullptr && out_size > 0))
-        return MORVEK_ERROR_ARGUMENT;
-    if (out_size < morvek_bound(in_size, s->state.encoding, s->state.dos_text ? MORVEK_DOS_TEXT : 0))
-        return MORVEK_ERROR_ROOM;
-    const unsigned char* p = bytes(in);
-    std::size_t left = in_size;
-    std::size_t written = 0;
-    if (s->untaken_len > 0 && left > 0) {
-        // The cut code with the bytes after it: a code has at most five raw
-        // bytes, so these complete it unless the piece is shorter.
-        unsigned char joined[UNTAKEN_MOST + 12];
-        const std::size_t k = left < sizeof joined - s->untaken_len ? left : sizeof joined - s->untaken_len;
-        std::memcpy(joined, s->untaken, s->untaken_len);
-        std::memcpy(joined + s->untaken_len, p, k);
-        const std::size_t n = s->untaken_len + k;
-        const transform_result r = transform(&s->state, joined, n, bytes(out), out_size, false);
-        written = r.written;
-        if (r.taken >= s->untaken_len) {
-            p += r.taken - s->untaken_len;
-            left -= r.taken - s->untaken_len;
-            s->untaken_len = 0;
-        } else {
-            std::memmove(s->untaken, joined + r.taken, n - r.taken);
-            s->untaken_len = n - r.taken;
-            p += k;
-            left -= k;
-        }
-    }
-    if (left > 0) {
-        const transform_result r = transform(&s->state, p, left, bytes(out) + written, out_size - written, false);
-        written += r.written;
-        std::memcpy(s->untaken, p + r.taken, left - r.taken);
-        s->untaken_len = left - r.taken;
-    }
-    return static_cast<std::ptrdiff_t>(written);
+    if (s == nullptr || !valid_buffer(in, in_size) || !valid_buffer(out, out_size)) return MORVEK_ERROR_ARGUMENT;
+    const std::size_t need = morvek_bound(in_size, s->state.encoding, s->state.dos_text ? MORVEK_DOS_TEXT : 0);
+    if (need == SIZE_MAX || out_size < need || out_size - need < waiting(s)) return MORVEK_ERROR_ROOM;
+    morvek_in i = {in, in_size, 0};
+    morvek_out o = {out, out_size, 0};
+    // With room of the bound everything fits: this returns 0.
+    stream_convert(s, &i, &o, false);
+    return static_cast<std::ptrdiff_t>(o.pos);
 }
 
 std::ptrdiff_t morvek_stream_finish(morvek_stream* s, void* out, std::size_t out_size) {
-    if (s == nullptr || (out == nullptr && out_size > 0)) return MORVEK_ERROR_ARGUMENT;
-    unsigned char rest[64];
-    static_assert(sizeof rest >= BOUND_EXTRA);
-    transform_state t = s->state;
-    const transform_result r = transform(&t, s->untaken, s->untaken_len, rest, sizeof rest, true);
-    if (r.written > out_size) return MORVEK_ERROR_ROOM;
-    if (r.written > 0) std::memcpy(out, rest, r.written);
-    start_transform(&s->state, s->state.style, s->state.encoding, s->state.dos_text);
-    s->untaken_len = 0;
-    return static_cast<std::ptrdiff_t>(r.written);
+    if (s == nullptr || !valid_buffer(out, out_size)) return MORVEK_ERROR_ARGUMENT;
+    // The rest into a buffer of its own first: where it does not fit, the
+    // stream stays as it was.
+    morvek_stream after = *s;
+    unsigned char rest[WAITING_CAPACITY + BOUND_EXTRA];
+    morvek_in i = {nullptr, 0, 0};
+    morvek_out o = {rest, sizeof rest, 0};
+    stream_convert(&after, &i, &o, true);
+    if (o.pos > out_size) return MORVEK_ERROR_ROOM;
+    if (o.pos > 0) std::memcpy(out, rest, o.pos);
+    *s = after;
+    return static_cast<std::ptrdiff_t>(o.pos);
+}
+
+int morvek_stream_ended(const morvek_stream* s) { return s != nullptr && s->state.ended; }
+
+void morvek_stream_reset(morvek_stream* s) {
+    if (s != nullptr) start_over(s);
 }
 
 void morvek_stream_free(morvek_stream* s) { std::free(s); }

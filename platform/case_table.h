@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace morvek {
+
 struct case_run {
     char16_t first;
     char16_t last;
@@ -205,3 +207,5 @@ inline constexpr case_run UPPER_CASE_RUNS[] = {
     {0xAB70, 0xABBF, 1, -38864},
     {0xFF41, 0xFF5A, 1, -32},
 };
+
+}  // namespace morvek

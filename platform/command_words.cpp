@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace morvek {
+
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
@@ -222,3 +224,5 @@ std::string program_name_of(std::string_view line, std::size_t* rest) {
     *rest = i;
     return name;
 }
+
+}  // namespace morvek

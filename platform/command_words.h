@@ -29,6 +29,8 @@
 #include <string_view>
 #include <vector>
 
+namespace morvek {
+
 struct command_word {
     std::string text;     // as typed, quotes removed
     std::string folder;   // its folder part, quotes removed (see folder_length)
@@ -63,3 +65,5 @@ std::string program_name_of(std::string_view line, std::size_t* rest);
 // upper-case mapping of Unicode (case_table.h, in name_case.cpp). Beyond the
 // Basic Multilingual Plane, each character is its own.
 char32_t name_upper(char32_t c);
+
+}  // namespace morvek

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace morvek {
+
 namespace {
 
 // The program needs two files at a time; the rest is headroom.
@@ -104,3 +106,5 @@ void write_bytes(file_stream* s, const unsigned char* p, std::size_t n) {
         n -= k;
     }
 }
+
+}  // namespace morvek

@@ -8,6 +8,8 @@
 
 #include "platform/host.h"
 
+namespace morvek {
+
 inline constexpr std::size_t STREAM_BLOCK = 512 * 1024;
 
 enum stream_kind : std::uint8_t {
@@ -50,3 +52,5 @@ bool read_more(file_stream* s);
 // Writes out what is buffered, and the room is the whole block again.
 void flush_output(file_stream* s);
 void write_bytes(file_stream* s, const unsigned char* p, std::size_t n);
+
+}  // namespace morvek

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace morvek {
+
 // An open file of the host: a descriptor or a handle.
 using host_file = std::intptr_t;
 inline constexpr host_file NO_FILE = -1;
@@ -39,3 +41,5 @@ const char* program_name(const char* argv0);
 
 // Ends the process with `status`; the streams above are closed before.
 [[noreturn]] void end_process(int status);
+
+}  // namespace morvek

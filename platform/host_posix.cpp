@@ -10,6 +10,8 @@
 
 #include "platform/host.h"
 
+namespace morvek {
+
 host_file host_open_read(const char* name) {
     const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return NO_FILE;
@@ -82,3 +84,5 @@ void start_process(int*, char***) {
 const char* program_name(const char* argv0) { return argv0; }
 
 void end_process(int status) { std::exit(status); }
+
+}  // namespace morvek

@@ -16,6 +16,8 @@
 #include "platform/host.h"
 #include "platform/windows_paths.h"
 
+namespace morvek {
+
 namespace {
 
 HANDLE handle_of(host_file f) { return reinterpret_cast<HANDLE>(f); }
@@ -297,3 +299,5 @@ const char* program_name(const char* argv0) {
 }
 
 void end_process(int status) { ExitProcess(static_cast<UINT>(status)); }
+
+}  // namespace morvek

@@ -3,6 +3,8 @@
 #include "platform/case_table.h"
 #include "platform/command_words.h"
 
+namespace morvek {
+
 namespace {
 
 // The runs ascend and do not overlap, and each maps within the plane, so
@@ -35,3 +37,5 @@ char32_t name_upper(char32_t c) {
     if (c < r.first || (c - r.first) % r.step != 0) return c;
     return static_cast<char32_t>(static_cast<std::int32_t>(c) + r.delta);
 }
+
+}  // namespace morvek

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace morvek {
+
 // The path as Windows opens it whatever its length: a path of MAX_PATH
 // characters or more made full (GetFullPathNameW, which also turns slashes
 // into backslashes and resolves . and ..) and given the \\?\ prefix
@@ -28,3 +30,5 @@ bool same_file(const file_identity& a, const file_identity& b);
 // A name in code page 932, the messages' encoding: one "?" for each
 // character that it lacks, with no best-fit substitutes.
 std::string in_code_page_932(const std::wstring& name);
+
+}  // namespace morvek

@@ -9,10 +9,11 @@
 
 #include "tests/support.h"
 
+namespace morvek {
 namespace {
 
 TEST(Api, Version) {
-    EXPECT_STREQ(morvek_version(), "1.2.0");
+    EXPECT_STREQ(morvek_version(), "1.3.0");
     EXPECT_EQ(std::to_string(MORVEK_VERSION_MAJOR) + "." + std::to_string(MORVEK_VERSION_MINOR) + "." +
                   std::to_string(MORVEK_VERSION_PATCH),
               morvek_version());
@@ -179,3 +180,4 @@ TEST(Api, StreamsOnThreadsAtOnce) {
 }
 
 }  // namespace
+}  // namespace morvek

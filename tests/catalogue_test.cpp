@@ -4,6 +4,8 @@
 #include "frontend/catalogue.h"
 #include "tests/support.h"
 
+namespace morvek {
+
 TEST(JapaneseCatalogue, DecodesToItsTexts) {
     const struct {
         const char* bytes;
@@ -24,3 +26,5 @@ TEST(JapaneseCatalogue, DecodesToItsTexts) {
         EXPECT_EQ(decoded, e.text) << hex(e.bytes);
     }
 }
+
+}  // namespace morvek

@@ -5,6 +5,7 @@
 
 #include "tests/program_test.h"
 
+namespace morvek {
 namespace {
 
 std::string shown(const std::vector<command_word>& words) {
@@ -433,3 +434,4 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, StartUp, ::testing::ValuesIn(PROGRAMS),
 #endif
 
 }  // namespace
+}  // namespace morvek

@@ -12,6 +12,7 @@
 
 #include "tests/support.h"
 
+namespace morvek {
 namespace {
 
 struct conversion {
@@ -655,3 +656,4 @@ TEST(TextConversion, BulkCopyMatchesByteByByte) {
 }
 
 }  // namespace
+}  // namespace morvek

@@ -18,6 +18,7 @@
 
 #include "tests/program_test.h"
 
+namespace morvek {
 namespace {
 
 using Faults = ProgramTest;
@@ -315,3 +316,4 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, Faults, ::testing::ValuesIn(PROGRAMS),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace morvek

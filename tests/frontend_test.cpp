@@ -2,6 +2,7 @@
 // and standard error, and which files are created, filled or left alone.
 #include "tests/program_test.h"
 
+namespace morvek {
 namespace {
 
 using Frontend = ProgramTest;
@@ -111,3 +112,4 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, Frontend, ::testing::ValuesIn(PROGRAMS),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace morvek

@@ -9,6 +9,7 @@
 #include "converter/kana_actions.h"
 #include "tests/support.h"
 
+namespace morvek {
 namespace {
 
 std::string letters_of(const pending_romaji& p) {
@@ -76,3 +77,4 @@ TEST(KanaActions, MatchTheRulesAlongRandomRuns) {
 }
 
 }  // namespace
+}  // namespace morvek

@@ -8,6 +8,7 @@
 
 #include "tests/support.h"
 
+namespace morvek {
 namespace {
 
 struct pattern {
@@ -90,3 +91,4 @@ TEST(LongRuns, TwoLongRunsAreCapitalisedApart) {
 }
 
 }  // namespace
+}  // namespace morvek

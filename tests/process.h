@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace morvek {
+
 namespace fs = std::filesystem;
 
 struct result {
@@ -40,3 +42,5 @@ inline std::string utf8_of(const fs::path& p) {
     const std::u8string s = p.u8string();
     return std::string(s.begin(), s.end());
 }
+
+}  // namespace morvek

@@ -8,6 +8,8 @@
 
 #include "tests/process.h"
 
+namespace morvek {
+
 namespace {
 
 std::string slurp(const fs::path& path) {
@@ -61,3 +63,5 @@ fs::path make_scratch_folder() {
     if (mkdtemp(pattern) == nullptr) std::abort();
     return pattern;
 }
+
+}  // namespace morvek

@@ -6,6 +6,8 @@
 
 #include "tests/process.h"
 
+namespace morvek {
+
 namespace {
 
 std::wstring wide(const std::string& s) {
@@ -96,3 +98,5 @@ fs::path make_scratch_folder() {
         if (GetLastError() != ERROR_ALREADY_EXISTS) std::abort();
     }
 }
+
+}  // namespace morvek

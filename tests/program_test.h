@@ -14,6 +14,8 @@
 #include "tests/process.h"
 #include "tests/support.h"
 
+namespace morvek {
+
 struct program {
     const char* name;
     const char* path;
@@ -111,3 +113,4 @@ protected:
     messages msg;
 };
 
+}  // namespace morvek

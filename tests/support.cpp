@@ -13,6 +13,8 @@
 
 #include "converter/kana_rules.h"
 
+namespace morvek {
+
 inline constexpr unsigned LONG_VOWEL_MARK = 0x815B;
 
 namespace {
@@ -256,3 +258,5 @@ std::string reference_convert(const std::string& raw, const options& o) {
     flush();
     return out;
 }
+
+}  // namespace morvek

@@ -7,6 +7,8 @@
 #include "converter/romaji.h"
 #include "morvek.h"
 
+namespace morvek {
+
 // UTF-8 text to Shift-JIS bytes (iconv); aborts the test program on failure.
 std::string sjis(const std::string& utf8);
 // Shift-JIS bytes to UTF-8, or "" with ok = false when they do not decode.
@@ -50,7 +52,11 @@ std::string styled(const std::string& upper, letter_style style, int encoding = 
 template <class F>
 void for_each_implementation(F f);
 
+}  // namespace morvek
+
 #include "converter/implementations.h"
+
+namespace morvek {
 
 template <class F>
 void for_each_implementation(F f) {
@@ -62,3 +68,5 @@ void for_each_implementation(F f) {
     }
     choose_implementation(before);
 }
+
+}  // namespace morvek

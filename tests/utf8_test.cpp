@@ -11,6 +11,7 @@
 
 #include "tests/support.h"
 
+namespace morvek {
 namespace {
 
 // Both ways, every implementation, all styles, with and without DOS text.
@@ -101,3 +102,4 @@ TEST(Utf8, AsShiftJisOnTheManPages) {
 }
 
 }  // namespace
+}  // namespace morvek

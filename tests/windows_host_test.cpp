@@ -9,6 +9,7 @@
 #include "platform/windows_paths.h"
 #include "tests/process.h"
 
+namespace morvek {
 namespace {
 
 TEST(LongPathForm, LongPathsGetThePrefix) {
@@ -79,3 +80,4 @@ TEST(CodePage932, OneQuestionMarkForEachCharacterItLacks) {
 }
 
 }  // namespace
+}  // namespace morvek

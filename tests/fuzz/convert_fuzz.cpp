@@ -14,6 +14,7 @@
 
 #include "tests/support.h"
 
+namespace morvek {
 namespace {
 
 // The text through a stream, cut every `step` bytes, each piece with room of
@@ -94,8 +95,10 @@ void check(const std::string& in, const options& o, std::size_t first, std::size
 }
 
 }  // namespace
+}  // namespace morvek
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace morvek;
     if (size < 2) return 0;
     const options o{static_cast<letter_style>(data[0] % 6), data[0] / 6 % 2 == 0 ? MORVEK_SHIFT_JIS : MORVEK_UTF8,
                     data[0] / 12 % 2 == 0 ? MORVEK_DOS_TEXT : 0u};
