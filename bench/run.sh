@@ -34,7 +34,7 @@ done
 
 build=$scratch/build
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVEK_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target morvek make_corpus convert_file >/dev/null
+cmake --build "$build" -j "$(nproc)" --target morvek make_corpus convert_file pieces_bench >/dev/null
 morvek=$build/morvek
 
 # Synthetic corpora. One kana run of half the size stands for "a very long
@@ -124,3 +124,13 @@ for corpus, what in (("ja-manpages-crlf", "CR LF"), ("ja-manpages-utf8", "UTF-8"
         print(f"{what} against LF Shift-JIS, time of the same pages: {medians[corpus] / medians['ja-manpages']:.2f}")
 PY
 echo "(medians of $runs runs, on processors $cpus; files in $scratch)"
+
+# The library in memory on the real text: small pieces and one call per
+# line against one call on the whole text, and the capitalised styles
+# against upper case (-S against -Z), in paired rounds within one process.
+if [ "${#real[@]}" -gt 0 ]; then
+  for form in "ja-manpages shift_jis" "ja-manpages-utf8 utf-8"; do
+    set -- $form
+    "${pin[@]}" "$build/bench/pieces_bench" -r "$runs" "$scratch/$1.txt" "$2" upper capital wide-upper wide-capital
+  done
+fi

@@ -721,7 +721,7 @@ const unsigned char* scan_codes(scan_state& st, cursors& c, const unsigned char*
             // write them.
             unsigned char letters[sizeof a.letters];
             write_letters<Style, Form>(letters, a.letters, a.add);
-            std::memcpy(c.op, letters, add);
+            if (add > 0) std::memcpy(c.op, letters, add);
             c.op += add;
             st.tail = a.next;
         } else {

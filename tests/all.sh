@@ -3,7 +3,8 @@
 # what the machine lacks (as root, or through sudo), then runs the normal
 # build and its tests (each implementation of the pass that the processor
 # has runs in them); the same tests built with AddressSanitizer and UBSan;
-# the Windows programs, cross-built, and their tests under wine; the fuzzer
+# the library and the programs for 32-bit x86, and their tests; the Windows
+# programs, cross-built, and their tests under wine; the fuzzer
 # for a bounded time; the Python package's wheel and its tests; the benchmark
 # scripts on a small corpus. The 5 GiB test is left out here:
 # ctest --test-dir build -L huge
@@ -17,7 +18,7 @@ trap 'rm -rf "$work"' EXIT
 need=()
 for pkg in cmake g++ make libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev \
            python3 time kakasi groff-base man-db mandoc dpkg-dev file lintian pkg-config \
-           manpages-ja g++-mingw-w64-x86-64-posix wine wine64 \
+           manpages-ja g++-mingw-w64-x86-64-posix wine wine64 g++-i686-linux-gnu libc6-i386 \
            python3-dev python3-venv python3-setuptools python3-wheel python3-pytest python3-pip; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
@@ -39,6 +40,12 @@ step "tests under AddressSanitizer and UBSan"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEK_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE huge
+
+step "32-bit x86: the library and the programs, and their tests"
+# Sizes of 4 bytes and another struct layout: what 64-bit padding hides.
+cmake -S . -B build-i686 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release
+cmake --build build-i686 -j "$jobs"
+ctest --test-dir build-i686 --output-on-failure -j "$jobs" -LE huge
 
 step "Windows programs, cross-built, tests under wine"
 # A wine prefix of its own, made before the tests so that its first start
@@ -70,7 +77,7 @@ step "Python package: the wheel, and its tests in a fresh virtual environment"
 rm -rf build-python python/build
 /usr/bin/python3 -m pip wheel -q --no-build-isolation --no-deps -w build-python/dist ./python
 /usr/bin/python3 -m venv --system-site-packages build-python/venv
-build-python/venv/bin/python -m pip install -q --no-index build-python/dist/morvek-1.2.0-cp39-abi3-linux_x86_64.whl
+build-python/venv/bin/python -m pip install -q --no-index build-python/dist/morvek-*-cp39-abi3-linux_x86_64.whl
 (cd python && MORVEK_PROGRAM="$PWD/../build/morvek" ../build-python/venv/bin/python -m pytest -q tests)
 RUNS=2 build-python/venv/bin/python bench/python_bench.py 1
 

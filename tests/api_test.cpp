@@ -19,6 +19,14 @@ TEST(Api, Version) {
               morvek_version());
 }
 
+TEST(Api, ErrorNames) {
+    EXPECT_STREQ(morvek_error_name(MORVEK_ERROR_ARGUMENT), "invalid argument");
+    EXPECT_STREQ(morvek_error_name(MORVEK_ERROR_ROOM), "output buffer too small");
+    EXPECT_STREQ(morvek_error_name(-99), "unknown error");
+    for (std::ptrdiff_t ok : {std::ptrdiff_t{0}, std::ptrdiff_t{MORVEK_MORE_OUTPUT}, PTRDIFF_MAX})
+        EXPECT_STREQ(morvek_error_name(ok), "no error");
+}
+
 TEST(Api, ArgumentsThatDoNotExist) {
     unsigned char out[64];
     const char in[] = "a";
@@ -42,6 +50,135 @@ TEST(Api, ArgumentsThatDoNotExist) {
     EXPECT_EQ(morvek_stream_finish(nullptr, out, sizeof out), MORVEK_ERROR_ARGUMENT);
     morvek_stream_free(s);
     morvek_stream_free(nullptr);
+    morvek_stream_reset(nullptr);
+}
+
+// A size whose range runs past the end of memory is no buffer: refused
+// before anything is read or written (it was taken as room to spare, and a
+// piece was kept in the stream's few bytes).
+TEST(Api, SizesPastTheEndOfMemory) {
+    unsigned char out[64];
+    const std::string in(200, 'a');
+    EXPECT_EQ(morvek_convert(in.data(), in.size(), out, SIZE_MAX, 0, MORVEK_UTF8, 0), MORVEK_ERROR_ARGUMENT);
+    EXPECT_EQ(morvek_convert(in.data(), SIZE_MAX, out, sizeof out, 0, MORVEK_UTF8, 0), MORVEK_ERROR_ARGUMENT);
+    EXPECT_EQ(morvek_output_size(in.data(), SIZE_MAX, 0, MORVEK_UTF8, 0), MORVEK_ERROR_ARGUMENT);
+    morvek_stream* s = morvek_stream_new(MORVEK_UPPER, MORVEK_UTF8, 0);
+    EXPECT_EQ(morvek_stream_feed(s, in.data(), in.size(), out, SIZE_MAX), MORVEK_ERROR_ARGUMENT);
+    EXPECT_EQ(morvek_stream_feed(s, in.data(), SIZE_MAX, out, sizeof out), MORVEK_ERROR_ARGUMENT);
+    EXPECT_EQ(morvek_stream_finish(s, out, SIZE_MAX), MORVEK_ERROR_ARGUMENT);
+    morvek_in i = {in.data(), in.size(), 0};
+    morvek_out o = {out, SIZE_MAX, 0};
+    EXPECT_EQ(morvek_stream_convert(s, &i, &o, 1), MORVEK_ERROR_ARGUMENT);
+    i = {in.data(), SIZE_MAX, 0};
+    o = {out, sizeof out, 0};
+    EXPECT_EQ(morvek_stream_convert(s, &i, &o, 1), MORVEK_ERROR_ARGUMENT);
+    // Nothing was taken or written by those calls.
+    EXPECT_EQ(i.pos, 0u);
+    EXPECT_EQ(o.pos, 0u);
+    const std::ptrdiff_t n = morvek_stream_feed(s, "\xe3\x81\x8b", 3, out, sizeof out);
+    ASSERT_GE(n, 0);
+    const std::ptrdiff_t m = morvek_stream_finish(s, out + n, sizeof out - static_cast<std::size_t>(n));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), static_cast<std::size_t>(n + m)), "KA");
+    morvek_stream_free(s);
+}
+
+TEST(Api, StreamConvertRefusesBadCalls) {
+    unsigned char out[16];
+    const char text[] = "abc";
+    morvek_stream* s = morvek_stream_new(MORVEK_LOWER, MORVEK_SHIFT_JIS, 0);
+    morvek_in in = {text, 3, 0};
+    morvek_out o = {out, sizeof out, 0};
+    EXPECT_EQ(morvek_stream_convert(nullptr, &in, &o, 0), MORVEK_ERROR_ARGUMENT);
+    EXPECT_EQ(morvek_stream_convert(s, nullptr, &o, 0), MORVEK_ERROR_ARGUMENT);
+    EXPECT_EQ(morvek_stream_convert(s, &in, nullptr, 0), MORVEK_ERROR_ARGUMENT);
+    in = {text, 3, 4};
+    EXPECT_EQ(morvek_stream_convert(s, &in, &o, 0), MORVEK_ERROR_ARGUMENT) << "in.pos past in.size";
+    in = {text, 3, 0};
+    o = {out, sizeof out, sizeof out + 1};
+    EXPECT_EQ(morvek_stream_convert(s, &in, &o, 0), MORVEK_ERROR_ARGUMENT) << "out.pos past out.size";
+    in = {nullptr, 1, 0};
+    o = {out, sizeof out, 0};
+    EXPECT_EQ(morvek_stream_convert(s, &in, &o, 0), MORVEK_ERROR_ARGUMENT) << "NULL input of 1 byte";
+    in = {text, 3, 0};
+    o = {nullptr, 1, 0};
+    EXPECT_EQ(morvek_stream_convert(s, &in, &o, 0), MORVEK_ERROR_ARGUMENT) << "NULL output of 1 byte";
+    // NULL with 0 is an empty input or no room, and the stream goes on.
+    in = {nullptr, 0, 0};
+    o = {nullptr, 0, 0};
+    EXPECT_EQ(morvek_stream_convert(s, &in, &o, 0), 0);
+    in = {text, 3, 1};  // from pos on
+    o = {out, sizeof out, 0};
+    EXPECT_EQ(morvek_stream_convert(s, &in, &o, 1), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), o.pos), "bc");
+    EXPECT_EQ(in.pos, 3u);
+    morvek_stream_free(s);
+}
+
+// No room at all: MORVEK_MORE_OUTPUT where there is output, and the input
+// taken as far as it makes none.
+TEST(Api, StreamConvertWithoutRoom) {
+    morvek_stream* s = morvek_stream_new(MORVEK_UPPER, MORVEK_UTF8, 0);
+    const std::string marks = "ーーー";
+    morvek_in in = {marks.data(), marks.size(), 0};
+    morvek_out none = {nullptr, 0, 0};
+    EXPECT_EQ(morvek_stream_convert(s, &in, &none, 1), 0);
+    EXPECT_EQ(in.pos, marks.size());
+    const std::string kana = "か";
+    in = {kana.data(), kana.size(), 0};
+    EXPECT_EQ(morvek_stream_convert(s, &in, &none, 1), MORVEK_MORE_OUTPUT);
+    unsigned char out[8];
+    morvek_out o = {out, sizeof out, 0};
+    EXPECT_EQ(morvek_stream_convert(s, &in, &o, 1), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), o.pos), "KA");
+    morvek_stream_free(s);
+}
+
+// A text in progress is dropped, and what waits of it.
+TEST(Api, ResetDropsTheTextInProgress) {
+    morvek_stream* s = morvek_stream_new(MORVEK_CAPITAL, MORVEK_SHIFT_JIS, MORVEK_DOS_TEXT);
+    unsigned char out[64];
+    const std::string first = sjis("かっ") + "\x82";  // a run held back, a cut code
+    ASSERT_GE(morvek_stream_feed(s, first.data(), first.size(), out, sizeof out), 0);
+    morvek_stream_reset(s);
+    const std::string second = sjis("き");
+    morvek_in in = {second.data(), second.size(), 0};
+    morvek_out o = {out, 1, 0};  // "Ki" waits in part
+    ASSERT_EQ(morvek_stream_convert(s, &in, &o, 1), MORVEK_MORE_OUTPUT);
+    morvek_stream_reset(s);
+    in = {second.data(), second.size(), 0};
+    o = {out, sizeof out, 0};
+    ASSERT_EQ(morvek_stream_convert(s, &in, &o, 1), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), o.pos), "Ki");
+    morvek_stream_free(s);
+}
+
+// A cut UTF-8 code with a CR before each of its bytes and one after: the
+// stream keeps all five raw bytes (four were room for them: a 32-bit build
+// wrote the fifth over the count).
+TEST(Api, CutCodeWithCrsKeepsItsBytes) {
+    for (int how = 0; how < 2; ++how) {
+        morvek_stream* s = morvek_stream_new(MORVEK_UPPER, MORVEK_UTF8, MORVEK_DOS_TEXT);
+        std::string got;
+        unsigned char out[64];
+        for (const char* piece : {"\r\xe3\r\x81\r", "\x82"}) {
+            const std::size_t n = std::strlen(piece);
+            if (how == 0) {
+                const std::ptrdiff_t w = morvek_stream_feed(s, piece, n, out, sizeof out);
+                ASSERT_GE(w, 0);
+                got.append(reinterpret_cast<char*>(out), static_cast<std::size_t>(w));
+            } else {
+                morvek_in in = {piece, n, 0};
+                morvek_out o = {out, sizeof out, 0};
+                ASSERT_EQ(morvek_stream_convert(s, &in, &o, 0), 0);
+                got.append(reinterpret_cast<char*>(out), o.pos);
+            }
+        }
+        const std::ptrdiff_t w = morvek_stream_finish(s, out, sizeof out);
+        ASSERT_GE(w, 0);
+        got.append(reinterpret_cast<char*>(out), static_cast<std::size_t>(w));
+        EXPECT_EQ(got, "A") << (how == 0 ? "feed" : "stream_convert");
+        morvek_stream_free(s);
+    }
 }
 
 TEST(Api, EmptyTextsAreValid) {
@@ -64,9 +201,21 @@ TEST(Api, ConvertNeedsExactlyItsRoom) {
                                       {STYLE_WIDE_LOWER, MORVEK_UTF8, MORVEK_DOS_TEXT}};
     std::string long_text;
     for (int i = 0; i < 2000; ++i) long_text += "がっこう\nカメラ、";
+    // っ first writes XTSU, which the consonant after it shrinks: the room
+    // is what the code finally writes.
+    for (int style = 0; style < 6; ++style) {
+        unsigned char out[16];
+        const std::string kka = styled("KKA", static_cast<letter_style>(style));
+        EXPECT_EQ(morvek_convert("\x82\xc1\x82\xa9", 4, out, kka.size(), style, MORVEK_SHIFT_JIS, 0),
+                  static_cast<std::ptrdiff_t>(kka.size()))
+            << "style " << style;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out), kka.size()), kka);
+    }
     for (const options& o : all) {
         const bool utf8 = o.encoding == MORVEK_UTF8;
-        for (const std::string& text : {std::string("きゃく"), std::string("っ"), std::string("a\nか"), long_text}) {
+        for (const std::string& text : {std::string("きゃく"), std::string("っ"), std::string("a\nか"),
+                                        std::string("っか"), std::string("チェック"), std::string("がっこう。ッ"),
+                                        long_text}) {
             const std::string in = utf8 ? text : sjis(text);
             const std::string want = reference_convert(in, o);
             for_each_implementation([&](const char* implementation) {
@@ -78,6 +227,7 @@ TEST(Api, ConvertNeedsExactlyItsRoom) {
                     if (room == want.size()) {
                         ASSERT_EQ(n, static_cast<std::ptrdiff_t>(want.size()));
                         EXPECT_EQ(std::string(out.begin(), out.begin() + n), want);
+                        EXPECT_EQ(morvek_output_size(in.data(), in.size(), o.style, o.encoding, o.flags), n);
                     } else {
                         EXPECT_EQ(n, MORVEK_ERROR_ROOM);
                     }

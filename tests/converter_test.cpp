@@ -50,6 +50,15 @@ void check_one(const std::string& in, const std::string& want, const options& o)
         ASSERT_EQ(hex(convert_in_pieces(in, o, k, 0)), hex(want)) << "split at " << k;
     ASSERT_EQ(hex(convert_in_pieces(in, o, 0, 1, 0)), hex(want)) << "1-byte pieces";
     ASSERT_EQ(hex(convert_in_pieces(in, o, 0, 3, 0)), hex(want)) << "3-byte pieces";
+    // The stream of any room: the input cut at every place, the output cut
+    // at every size from one byte up, and one byte of each at a time.
+    for (std::size_t k = 1; k < in.size(); ++k)
+        ASSERT_EQ(hex(convert_streamed(in, o, k, 0, 4096)), hex(want)) << "streamed, split at " << k;
+    for (std::size_t room = 1; room <= want.size() + 1; ++room)
+        ASSERT_EQ(hex(convert_streamed(in, o, 0, 0, room)), hex(want)) << "streamed into rooms of " << room;
+    ASSERT_EQ(hex(convert_streamed(in, o, 0, 1, 1)), hex(want)) << "streamed a byte at a time";
+    ASSERT_EQ(morvek_output_size(in.data(), in.size(), o.style, o.encoding, o.flags),
+              static_cast<std::ptrdiff_t>(want.size()));
     if (open_ended(in, o)) return;
     // At every place of a 64-byte step of the bulk scan.
     const std::string pad(150, 'a');
@@ -542,6 +551,26 @@ TEST(Scanner, RandomTextMatchesThePlainConversion) {
                         ASSERT_EQ(convert(in, o), want);
                         ASSERT_EQ(convert_in_pieces(in, o, seed % 97, 1 + seed % 13, 0), want) << "odd pieces";
                         ASSERT_EQ(convert_in_pieces(in, o, 0, 600 + seed % 61, 0), want) << "pieces of the bound";
+                        ASSERT_EQ(convert_streamed(in, o, seed % 97, 1 + seed % 13, 1 + seed % 29), want)
+                            << "streamed, odd pieces and rooms";
+                        ASSERT_EQ(convert_streamed(in, o, 0, 64 + seed % 1000, 512 + seed % 2000), want)
+                            << "streamed, larger pieces and rooms";
+                        ASSERT_EQ(morvek_output_size(in.data(), in.size(), style, encoding, flags),
+                                  static_cast<std::ptrdiff_t>(want.size()));
+                        // Exactly the room it needs, and one byte less, with
+                        // nothing written past either.
+                        std::vector<unsigned char> out(want.size() + 16, 0xA5);
+                        ASSERT_EQ(morvek_convert(in.data(), in.size(), out.data(), want.size(), style, encoding, flags),
+                                  static_cast<std::ptrdiff_t>(want.size()));
+                        ASSERT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(want.size())),
+                                  want);
+                        if (!want.empty()) {
+                            std::fill(out.begin(), out.end(), 0xA5);
+                            ASSERT_EQ(morvek_convert(in.data(), in.size(), out.data(), want.size() - 1, style, encoding,
+                                                     flags),
+                                      MORVEK_ERROR_ROOM);
+                            for (std::size_t i = want.size() - 1; i < out.size(); ++i) ASSERT_EQ(out[i], 0xA5);
+                        }
                     });
                 }
             }

@@ -37,7 +37,7 @@ export PKG_CONFIG_PATH=$prefix/$lib/pkgconfig LD_LIBRARY_PATH=$prefix/$lib
 # The manual's example, as it stands: UTF-8 from standard input, capitalised.
 sed -n '/^\.SH EXAMPLES/,/^\.SH SEE ALSO/p' "$source/man/morvek.3" | sed -n '/^\.EX/,/^\.EE/p' | sed -n '2,/^\.EE/p' |
   sed '$d' | sed -e 's/\\-/-/g' -e 's/\\e/\\/g' > "$work/example.c"
-grep -q morvek_stream_feed "$work/example.c"
+grep -q morvek_stream_convert "$work/example.c"
 cc -std=c99 -Wall -Wextra -Werror -pedantic "$work/example.c" $(pkg-config --cflags --libs morvek) -o "$work/example"
 iconv -f CP932 -t UTF-8 "$examples/sample.txt" > "$work/sample.utf8"
 "$prefix/bin/morvek" -s "$examples/sample.txt" "$work/want.sjis" >/dev/null
@@ -51,6 +51,16 @@ awk '/^<!-- library example -->$/ { want = 1; next }
 grep -q morvek_convert "$work/hello.c"
 (cd "$work" && cc hello.c $(pkg-config --cflags --libs morvek) -o hello)
 [ "$("$work/hello")" = "Kyoha東京TawaHe。" ]
+# The README's stream example, on the sample in lower case.
+awk '/^<!-- stream example -->$/ { want = 1; next }
+     want && /^```/ { if (inside) exit; inside = 1; next }
+     inside { print }' "$source/README.md" > "$work/stream.c"
+grep -q morvek_stream_convert "$work/stream.c"
+cc -std=c99 -Wall -Wextra -Werror -pedantic "$work/stream.c" $(pkg-config --cflags --libs morvek) -o "$work/stream"
+"$prefix/bin/morvek" -a "$examples/sample.txt" "$work/lower.sjis" >/dev/null
+iconv -f CP932 -t UTF-8 "$work/lower.sjis" | sed 's/\r$//' > "$work/lower.utf8"
+"$work/stream" < "$work/sample.utf8" | sed 's/\r$//' > "$work/stream.utf8"
+cmp "$work/stream.utf8" "$work/lower.utf8"
 # A C++ compiler takes the header too.
 c++ -std=c++17 -Wall -Wextra -Werror -x c++ "$work/hello.c" $(pkg-config --cflags --libs morvek) -o "$work/hello++"
 [ "$("$work/hello++")" = "Kyoha東京TawaHe。" ]

@@ -16,6 +16,11 @@ field libmorvek1 Depends | grep -q libc6
 [ "$(field libmorvek-dev Depends)" = "libmorvek1 (= $(field libmorvek1 Version))" ]
 dpkg-deb -I "$work"/libmorvek1_*.deb shlibs | grep -q '^libmorvek 1 libmorvek1 (>= '
 dpkg-deb -I "$work"/libmorvek1_*.deb triggers | grep -qx 'activate-noawait ldconfig'
+# The symbols file names every function the library exports, and no other.
+dpkg-deb -I "$work"/libmorvek1_*.deb symbols | awk 'NR > 1 { sub(/@Base$/, "", $1); print $1 }' | sort > "$work/listed"
+dpkg-deb --fsys-tarfile "$work"/libmorvek1_*.deb | tar -x -C "$work" --wildcards '*/libmorvek.so.1.*'
+nm -D --defined-only "$work"/usr/lib/*/libmorvek.so.1.* | awk '{ print $NF }' | sort > "$work/exported"
+diff "$work/listed" "$work/exported"
 for deb in "$work"/*.deb; do
   if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>"$work/lintian.err"; then
     grep -v 'root privileges' "$work/lintian.err" >&2 || true

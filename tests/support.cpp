@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -134,6 +135,43 @@ std::string convert_in_pieces(const std::string& in, const options& o, std::size
     }
     out.assign(morvek_bound(0, o.encoding, o.flags), 0);
     put(morvek_stream_finish(s, out.data(), out.size()));
+    morvek_stream_free(s);
+    return result;
+}
+
+std::string convert_streamed(const std::string& in, const options& o, std::size_t first, std::size_t piece,
+                             std::size_t room) {
+    morvek_stream* s = morvek_stream_new(o.style, o.encoding, o.flags);
+    std::string result;
+    std::vector<unsigned char> out(room + 16);
+    // Each call hands out at least a byte or takes one: far fewer calls than
+    // this mean a stream that makes no progress.
+    std::size_t calls_left = 4 * (in.size() + 64) * 4 + 64;
+    std::size_t at = 0;
+    do {
+        std::size_t n = at == 0 && first != 0 ? first : piece;
+        if (n == 0 || n > in.size() - at) n = in.size() - at;
+        const bool end = at + n == in.size();
+        morvek_in i = {in.data() + at, n, 0};
+        for (;;) {
+            if (calls_left-- == 0) return result + "<no progress>";
+            std::fill(out.begin(), out.end(), 0xA5);
+            morvek_out u = {out.data(), room, 0};
+            const int r = morvek_stream_convert(s, &i, &u, end);
+            for (std::size_t k = room; k < out.size(); ++k)
+                if (out[k] != 0xA5) return result + "<written past the room>";
+            if (r < 0) return result + "<error " + std::to_string(r) + ">";
+            result.append(reinterpret_cast<const char*>(out.data()), u.pos);
+            if (r == MORVEK_MORE_OUTPUT) {
+                if (u.pos != room) return result + "<more output with room left>";
+                continue;
+            }
+            if (r != 0) return result + "<returned " + std::to_string(r) + ">";
+            if (i.pos != n) return result + "<input left>";
+            break;
+        }
+        at += n;
+    } while (at < in.size());
     morvek_stream_free(s);
     return result;
 }

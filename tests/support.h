@@ -39,6 +39,14 @@ std::string convert(const std::string& in, const options& o = {}, std::size_t ex
 std::string convert_in_pieces(const std::string& in, const options& o, std::size_t first, std::size_t piece,
                               std::size_t extra_room = 4096);
 
+// The same through morvek_stream_convert: a first piece of `first` bytes
+// (0: as `piece`), then pieces of `piece` bytes (0: the rest at once), the
+// last with end; each call with `room` bytes of output, and never a byte
+// written past them. A broken promise (an error, MORVEK_MORE_OUTPUT with
+// room left, input not taken, a write past the room) shows in the result.
+std::string convert_streamed(const std::string& in, const options& o, std::size_t first, std::size_t piece,
+                             std::size_t room);
+
 // The conversion written the plain way: the DOS text conversion, then one
 // code at a time through the kana rules, with pending letters of any
 // number. Every implementation of the pass must give exactly these bytes.

@@ -56,7 +56,7 @@ TEST(Utf8, AsShiftJisOnRandomText) {
                 put_utf8(utf8, points[next(static_cast<unsigned>(points.size()))]);
             }
         }
-        expect_same_both_ways(utf8, "random text " + std::to_string(text));
+        expect_same_both_ways(utf8, std::string("random text ") + std::to_string(text));
     }
 }
 
@@ -98,6 +98,14 @@ TEST(Utf8, AsShiftJisOnTheManPages) {
     }
     ASSERT_GT(text.size(), 100000u);
     expect_same_both_ways(text, "the man pages");
+    // What morvek_output_size says is what the conversion writes.
+    for (int style = 0; style < 6; ++style)
+        for_each_implementation([&](const char* implementation) {
+            const options o{static_cast<letter_style>(style), MORVEK_UTF8, MORVEK_DOS_TEXT};
+            EXPECT_EQ(morvek_output_size(text.data(), text.size(), style, MORVEK_UTF8, MORVEK_DOS_TEXT),
+                      static_cast<std::ptrdiff_t>(convert(text, o).size()))
+                << implementation << ", style " << style;
+        });
 #endif
 }
 

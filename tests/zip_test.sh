@@ -21,10 +21,11 @@ for exe in morvek.exe morvekj.exe morvek.dll; do
   dlls=$(x86_64-w64-mingw32-objdump -p "$root/$exe" | sed -n 's/.*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
   [ "$dlls" = "kernel32.dll msvcrt.dll " ] || { echo "$exe needs: $dlls"; exit 1; }
 done
+# The DLL exports the functions the header declares, and no other.
 exports=$(x86_64-w64-mingw32-objdump -p "$root/morvek.dll" | sed -n '/Ordinal\/Name Pointer/,/^$/p' |
-          sed -n 's/^\s*\[ *[0-9]*\] //p' | tr '\n' ' ')
-[ "$exports" = "morvek_bound morvek_convert morvek_stream_feed morvek_stream_finish morvek_stream_free morvek_stream_new morvek_version " ] ||
-  { echo "morvek.dll exports: $exports"; exit 1; }
+          sed -n 's/^\s*\[ *[0-9]*\] //p' | sort | tr '\n' ' ')
+declared=$(sed -n 's/^MORVEK_API .*[ *]\(morvek_[a-z_]*\)(.*/\1/p' "$source/include/morvek.h" | sort | tr '\n' ' ')
+[ "$exports" = "$declared" ] || { echo "morvek.dll exports: $exports"; echo "morvek.h declares: $declared"; exit 1; }
 # Both programs are long-path aware: their manifest says so.
 for exe in morvek.exe morvekj.exe; do
   x86_64-w64-mingw32-objcopy -O binary --only-section=.rsrc "$root/$exe" "$work/rsrc"

@@ -6,7 +6,7 @@
 // gives only letters of the style, at most four per kana.
 //
 // The first fuzz byte picks the letter style, the encoding and the flag, the
-// second the cuts; the rest is the input.
+// second the cuts and the room of the stream; the rest is the input.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -84,13 +84,24 @@ bool is_style_letter(const std::string& out, std::size_t& i, letter_style style,
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// Every implementation gives the plain conversion's bytes for `in`.
-void check(const std::string& in, const options& o, std::size_t first, std::size_t step) {
+// Every implementation gives the plain conversion's bytes for `in`: whole,
+// in exactly its room, fed in pieces, and through the stream of any room
+// with the pieces and the room the input picks.
+void check(const std::string& in, const options& o, std::size_t first, std::size_t step, std::size_t room) {
     const std::string want = reference_convert(in, o);
     for_each_implementation([&](const char*) {
         if (convert(in, o) != want || convert(in, o, 0) != want) std::abort();
+        if (morvek_output_size(in.data(), in.size(), o.style, o.encoding, o.flags) !=
+            static_cast<std::ptrdiff_t>(want.size()))
+            std::abort();
+        std::vector<unsigned char> exact(want.size() + 1);
+        if (morvek_convert(in.data(), in.size(), exact.data(), want.size(), o.style, o.encoding, o.flags) !=
+                static_cast<std::ptrdiff_t>(want.size()) ||
+            std::string(exact.begin(), exact.end() - 1) != want)
+            std::abort();
         if (in_pieces(in, o, first, step) != want) std::abort();
         if (in_pieces(in, o, 0, 1) != want) std::abort();
+        if (convert_streamed(in, o, first, step, room) != want) std::abort();
     });
 }
 
@@ -102,9 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     const options o{static_cast<letter_style>(data[0] % 6), data[0] / 6 % 2 == 0 ? MORVEK_SHIFT_JIS : MORVEK_UTF8,
                     data[0] / 12 % 2 == 0 ? MORVEK_DOS_TEXT : 0u};
-    const std::size_t first = data[1] % 16, step = 1 + data[1] / 16 * 37;
+    const std::size_t first = data[1] % 16, step = 1 + data[1] / 16 * 37, room = 1 + data[1] % 23;
     const std::string in(reinterpret_cast<const char*>(data + 2), size - 2);
-    check(in, o, first, step);
+    check(in, o, first, step, room);
 
     // The same bytes read as mostly kana, runs broken now and then by a
     // change of script, an LF, a kanji or a blank.
@@ -122,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         else
             mostly_kana += ' ';
     }
-    check(mostly_kana, o, first, step);
+    check(mostly_kana, o, first, step, room);
 
     // Read as kana only: letters of the style, at most four for each kana.
     std::string kana;

@@ -19,7 +19,7 @@ from typing import Union
 
 from . import _morvek
 
-__version__ = "1.2.0"
+__version__ = "1.3.0"
 
 __all__ = ["Converter", "Style", "convert", "romanize", "__version__"]
 
