@@ -421,7 +421,11 @@ constexpr styled_actions<Form> build_styled_actions() {
             s.add = static_cast<std::uint8_t>(a.add * f.bytes);
             const bool first = starts || (tail == TAIL_ONLY_XTSU && a.remove == 4);
             if (MARKS_FIRST_LETTERS<Form> && first) s.add |= FIRST_LETTER;
-            s.next = static_cast<std::uint16_t>(row_of(k.script, a.next / KANA_CODES));
+            // A lone XTSU matters only where first letters are raised; in
+            // the other forms it is any XTSU, whose row follows from っ alone.
+            const unsigned after = a.next / KANA_CODES;
+            s.next = static_cast<std::uint16_t>(
+                row_of(k.script, !CAN_RAISE<Form> && after == TAIL_ONLY_XTSU ? unsigned{TAIL_XTSU} : after));
             for (int j = 0; j < 4; ++j) {
                 for (int b = 0; b + 1 < f.bytes; ++b) s.letters[f.bytes * j + b] = f.prefix[b];
                 s.letters[f.bytes * j + f.bytes - 1] = static_cast<unsigned char>(a.letters[j] + f.add);
@@ -450,9 +454,10 @@ struct rows_after {
     std::uint16_t after[CODE_COLUMNS];
 };
 
+template <form_index Form>
 constexpr rows_after build_rows_after() {
     rows_after t{};
-    const auto& at = FORM_ACTIONS<FORM_UPPER>.at;
+    const auto& at = FORM_ACTIONS<Form>.at;
     for (unsigned column = 0; column < CODE_COLUMNS; ++column) {
         const unsigned first = at[column].next;
         bool same = true;
@@ -463,15 +468,19 @@ constexpr rows_after build_rows_after() {
     return t;
 }
 
-inline constexpr rows_after ROWS_AFTER = build_rows_after();
+template <form_index Form>
+inline constexpr rows_after ROWS_AFTER = build_rows_after<Form>();
 // か and カ are the same after anything, and so is LF; う and ウ are not
-// (おう is O), nor is the mark.
-static_assert(ROWS_AFTER.after[sjis_column(0x82, 0xA9)] != ROW_DEPENDS);
-static_assert(ROWS_AFTER.after[sjis_column(0x83, 0x4A)] != ROW_DEPENDS);
-static_assert(ROWS_AFTER.after[LF_COLUMN] == 0);
-static_assert(ROWS_AFTER.after[sjis_column(0x82, 0xA4)] == ROW_DEPENDS);
-static_assert(ROWS_AFTER.after[sjis_column(0x83, 0x45)] == ROW_DEPENDS);
-static_assert(ROWS_AFTER.after[LONG_VOWEL_COLUMN] == ROW_DEPENDS);
+// (おう is O), nor is the mark; っ is, but for the forms that raise first
+// letters, where a run's lone XTSU has a row of its own.
+static_assert(ROWS_AFTER<FORM_UPPER>.after[sjis_column(0x82, 0xA9)] != ROW_DEPENDS);
+static_assert(ROWS_AFTER<FORM_UPPER>.after[sjis_column(0x83, 0x4A)] != ROW_DEPENDS);
+static_assert(ROWS_AFTER<FORM_UPPER>.after[LF_COLUMN] == 0);
+static_assert(ROWS_AFTER<FORM_UPPER>.after[sjis_column(0x82, 0xA4)] == ROW_DEPENDS);
+static_assert(ROWS_AFTER<FORM_UPPER>.after[sjis_column(0x83, 0x45)] == ROW_DEPENDS);
+static_assert(ROWS_AFTER<FORM_UPPER>.after[LONG_VOWEL_COLUMN] == ROW_DEPENDS);
+static_assert(ROWS_AFTER<FORM_LOWER>.after[sjis_column(0x82, 0xC1)] != ROW_DEPENDS);
+static_assert(ROWS_AFTER<FORM_CAPITAL>.after[sjis_column(0x82, 0xC1)] == ROW_DEPENDS);
 
 static_assert(script_of_row(row_of(1, TAIL_PI)) == 1 && script_of_row(row_of(2, TAIL_A)) == 2);
 static_assert(row_of(2, TAIL_CLASSES - 1) == (RUN_ROWS - 1) * CODE_COLUMNS);

@@ -261,7 +261,7 @@ inline void take_dense_codes(scan_state& st, cursors& c, const unsigned char* p,
         }
         const std::size_t column = codes.column[i];
         const auto& a = apply_action<Style, Form>(c, row, column);
-        const std::size_t after = ROWS_AFTER.after[column];
+        const std::size_t after = ROWS_AFTER<Form>.after[column];
         if (after != ROW_DEPENDS) [[likely]]
             row = after;
         else
