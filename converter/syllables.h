@@ -1,7 +1,10 @@
-// The 86 kana codes: what kind of rule each follows and its letters.
+// The rules of the 86 kana codes (codes.h): what kind of rule each follows,
+// and its letters.
 #pragma once
 
 #include <cstdint>
+
+#include "converter/codes.h"
 
 namespace morvek {
 
@@ -124,16 +127,6 @@ inline constexpr syllable SYLLABLES[] = {
     {KIND_SMALL, 3, {'X', 'K', 'A'}, 'A', SMALL_NONE},  // 0x8395 ヵ
     {KIND_SMALL, 3, {'X', 'K', 'E'}, 'E', SMALL_NONE},  // 0x8396 ヶ
 };
-
-inline constexpr int KANA_CODES = 86;
-inline constexpr unsigned FIRST_HIRAGANA = 0x829F;
-inline constexpr unsigned LAST_HIRAGANA = 0x82F1;
-inline constexpr unsigned FIRST_KATAKANA_ONLY = 0x8394;  // ヴ, then ヵ and ヶ
-
-inline constexpr int syllable_index(unsigned kana_code) {
-    return kana_code <= LAST_HIRAGANA ? static_cast<int>(kana_code - FIRST_HIRAGANA)
-                                      : static_cast<int>(kana_code - FIRST_KATAKANA_ONLY) + 83;
-}
 
 namespace syllable_checks {
 

@@ -1,28 +1,25 @@
 // The converter as a transform over bytes in memory: a state record and one
-// step that converts what it can of the bytes at hand into the room given.
-// It reads and writes nothing else, allocates nothing and knows no files.
+// step that converts what it can of the available input into the output
+// capacity given. It reads and writes nothing else, allocates nothing and
+// knows no files. libmorvek (lib/morvek.cpp) is its one caller.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "converter/romaji.h"
+#include "converter/codes.h"
+#include "converter/letters.h"
 
 namespace morvek {
-
-enum text_encoding : std::uint8_t {
-    ENCODING_SHIFT_JIS = 0,
-    ENCODING_UTF8 = 1,
-};
 
 // The bytes the last letters of an open run may be rewritten in (four
 // letters of three bytes), which a step holds back until the run ends or
 // goes beyond them.
 inline constexpr std::size_t HELD_CAPACITY = 12;
-// The raw bytes of an incomplete code that a step leaves untaken: all but
+// The raw bytes of an incomplete code that a step leaves unconsumed: all but
 // the last byte of a code, each after a CR that DOS text drops, and a CR
 // after them (CR E3 CR 81 CR waits for the byte that CR keeps).
-inline constexpr std::size_t UNTAKEN_MOST = 2 * (3 - 1) + 1;
+inline constexpr std::size_t CUT_CODE_MOST = 2 * (3 - 1) + 1;
 
 struct transform_state {
     letter_style style;
@@ -48,7 +45,7 @@ void start_transform(transform_state* s, letter_style style, text_encoding encod
 // Converts from the `src_len` bytes at `src` what it can into the `dst_len`
 // bytes of output capacity at `dst`, and says how many it consumed and
 // wrote. Without `at_end` it leaves an incomplete code unconsumed (at most
-// UNTAKEN_MOST bytes), for the next step to get with the bytes after it,
+// CUT_CODE_MOST bytes), for the next step to get with the bytes after it,
 // and holds back the last letters of an open run (at most HELD_CAPACITY
 // bytes), which it writes at the start of the next step. With `at_end` the
 // input ends with `src`: once it has consumed everything it holds nothing

@@ -30,7 +30,7 @@ struct morvek_stream {
     std::uint8_t untaken_len;
     std::uint16_t waiting_at;
     std::uint16_t waiting_len;
-    unsigned char untaken[morvek::UNTAKEN_MOST];
+    unsigned char untaken[morvek::CUT_CODE_MOST];
     unsigned char waiting[morvek::WAITING_CAPACITY];
 };
 
@@ -40,8 +40,8 @@ namespace {
 // Held letters and the untaken bytes of a cut code, four times over, come
 // on top of four output bytes for each input byte.
 constexpr std::size_t BOUND_EXTRA = 32;
-static_assert(HELD_CAPACITY + 4 * UNTAKEN_MOST <= BOUND_EXTRA);
-static_assert(WAITING_CAPACITY > DIRECT_LEAST + HELD_CAPACITY + 4 * UNTAKEN_MOST);
+static_assert(HELD_CAPACITY + 4 * CUT_CODE_MOST <= BOUND_EXTRA);
+static_assert(WAITING_CAPACITY > DIRECT_LEAST + HELD_CAPACITY + 4 * CUT_CODE_MOST);
 
 bool valid_encoding(int encoding, unsigned flags) {
     return (encoding == MORVEK_SHIFT_JIS || encoding == MORVEK_UTF8) && (flags & ~MORVEK_DOS_TEXT) == 0;
@@ -90,7 +90,7 @@ transform_result convert_piece(morvek_stream* s, const unsigned char* src, std::
     const std::size_t u = s->untaken_len;
     const std::size_t k = u == 0 ? at_most(left, MOST) : at_most(left, JOIN);
     const bool all = k == left;
-    unsigned char joined[UNTAKEN_MOST + JOIN];
+    unsigned char joined[CUT_CODE_MOST + JOIN];
     const unsigned char* from = src;
     if (u > 0) {
         std::memcpy(joined, s->untaken, u);
@@ -100,7 +100,7 @@ transform_result convert_piece(morvek_stream* s, const unsigned char* src, std::
     const std::size_t n = u + k;
     const transform_result r = transform(&s->state, from, n, dst, room, end && all);
     const std::size_t rest = n - r.taken;
-    if (all && !end && rest > 0 && rest <= UNTAKEN_MOST) {
+    if (all && !end && rest > 0 && rest <= CUT_CODE_MOST) {
         // The code the input cuts (or one the room did not take, which the
         // next step takes the same way).
         std::memmove(s->untaken, from + r.taken, rest);

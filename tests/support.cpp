@@ -1,8 +1,8 @@
 #include "tests/support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -12,11 +12,9 @@
 #include <iconv.h>
 #endif
 
-#include "converter/kana_rules.h"
 
 namespace morvek {
 
-inline constexpr unsigned LONG_VOWEL_MARK = 0x815B;
 
 namespace {
 
@@ -224,7 +222,7 @@ code_at sjis_code(const std::string& in, std::size_t i) {
     const bool lead = (b >= 0x81 && b <= 0x9F) || b >= 0xE0;
     if (!lead || i + 1 == in.size()) return {1, 0, false, false};
     const unsigned t = static_cast<unsigned char>(in[i + 1]);
-    if (((b << 8) | t) == LONG_VOWEL_MARK) return {2, 0, false, true};
+    if (b == 0x81 && t == 0x5B) return {2, 0, false, true};  // ー
     if (b == 0x82 && t >= 0x9F && t <= 0xF1) return {2, 0x8200 + t, false, false};
     if (b == 0x83) return {2, folded_katakana(t), true, false};
     return {2, 0, false, false};
@@ -244,6 +242,71 @@ code_at utf8_code(const std::string& in, std::size_t i) {
     return {1, 0, false, false};
 }
 
+// The kana rules, written here from the rules as they read and apart from
+// the converter's own tables, on the upper-case letters of one run. Each kana
+// in Shift-JIS code order (ぁ to ん, then ヴ, ヵ, ヶ) with its letters.
+const char* const KANA_LETTERS[86] = {
+    "XA",  "A",  "XI",  "I",   "XU",  "U",  "XE",  "E",  "XO",  "O",  "KA", "GA", "KI", "GI", "KU", "GU", "KE",
+    "GE",  "KO", "GO",  "SA",  "ZA",  "SHI", "JI", "SU", "ZU",  "SE", "ZE", "SO", "ZO", "TA", "DA", "CHI", "JI",
+    "XTSU", "TSU", "ZU", "TE", "DE",  "TO", "DO",  "NA", "NI",  "NU", "NE", "NO", "HA", "BA", "PA", "HI", "BI",
+    "PI",  "FU", "BU",  "PU",  "HE",  "BE", "PE",  "HO", "BO",  "PO", "MA", "MI", "MU", "ME", "MO", "XYA", "YA",
+    "XYU", "YU", "XYO", "YO",  "RA",  "RI", "RU",  "RE", "RO",  "XWA", "WA", "YI", "YE", "WO", "N",  "VU", "XKA",
+    "XKE",
+};
+
+bool ends_with(const std::string& run, const std::string& ending) {
+    return run.size() >= ending.size() && run.compare(run.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// A small kana's joins, tested in order: an ending and what it becomes.
+struct join {
+    const char* ending;
+    const char* becomes;
+};
+
+std::vector<join> joins_of(const std::string& small) {
+    if (small == "XA") return {{"FU", "FA"}, {"VU", "VA"}};
+    if (small == "XI") return {{"FU", "FI"}, {"VU", "VI"}};
+    if (small == "XU") return {{"DO", "DU"}, {"TO", "TU"}};
+    if (small == "XE") return {{"FU", "FE"}, {"SHI", "SHE"}, {"JI", "JE"}, {"CHI", "CHE"}, {"VU", "VE"}};
+    if (small == "XO") return {{"FU", "FO"}, {"VU", "VO"}};
+    if (small == "XYA") return {{"KI", "KYA"}, {"SHI", "SHA"}, {"CHI", "CHA"}, {"NI", "NYA"}, {"HI", "HYA"}, {"MI", "MYA"},
+                                {"RI", "RYA"}, {"GI", "GYA"}, {"JI", "JA"},   {"BI", "BYA"}, {"PI", "PYA"}};
+    if (small == "XYU") return {{"KI", "KYU"}, {"SHI", "SHU"}, {"CHI", "CHU"}, {"NI", "NYU"}, {"HI", "HYU"}, {"MI", "MYU"},
+                                {"RI", "RYU"}, {"GI", "GYU"}, {"JI", "JU"},   {"BI", "BYU"}, {"PI", "PYU"}};
+    if (small == "XYO") return {{"KI", "KYO"}, {"SHI", "SHO"}, {"CHI", "CHO"}, {"NI", "NYO"}, {"HI", "HYO"}, {"MI", "MYO"},
+                                {"RI", "RYO"}, {"GI", "GYO"}, {"JI", "JO"},   {"BI", "BYO"}, {"PI", "PYO"}};
+    return {};  // XWA, XKA, XKE join nothing
+}
+
+// One kana, by its Shift-JIS code, applied to the letters of the run.
+void apply_rules(std::string& run, unsigned code) {
+    const std::string letters = KANA_LETTERS[code >= 0x8394 ? 83 + (code - 0x8394) : code - 0x829F];
+    if (letters == "XTSU") {
+        run += letters;
+    } else if (letters == "A" || letters == "I" || letters == "U" || letters == "E" || letters == "O") {
+        // A vowel that lengthens the one before is dropped (い after E, う after O too).
+        const char last = run.empty() ? 0 : run.back();
+        const bool drop = last == letters[0] || (letters == "I" && last == 'E') || (letters == "U" && last == 'O');
+        if (!drop) run += letters;
+    } else if (letters == "YI" || letters == "YE" || letters == "N") {
+        run += letters;
+    } else if (letters[0] == 'X') {
+        for (const join& j : joins_of(letters)) {
+            if (!run.empty() && ends_with(run, j.ending)) {
+                run.replace(run.size() - std::string(j.ending).size(), std::string::npos, j.becomes);
+                return;
+            }
+        }
+        run += letters;
+    } else if (ends_with(run, "XTSU")) {
+        // A consonant doubles into a trailing small tsu: KA gives KKA.
+        run.replace(run.size() - 4, 4, letters.substr(0, 1) + letters);
+    } else {
+        run += letters;
+    }
+}
+
 }  // namespace
 
 std::string reference_convert(const std::string& raw, const options& o) {
@@ -260,13 +323,9 @@ std::string reference_convert(const std::string& raw, const options& o) {
         in += raw[i];
     }
     std::string out, run;
-    auto p = std::make_unique<pending_romaji>();
-    start_romaji(p.get());
     auto flush = [&] {
-        run.append(reinterpret_cast<const char*>(p->romaji_buffer), p->romaji_len);
         out += styled(run, o.style, o.encoding);
         run.clear();
-        start_romaji(p.get());
     };
     auto put = [&](char c) {
         if (dos && c == '\n') out += '\r';
@@ -284,14 +343,7 @@ std::string reference_convert(const std::string& raw, const options& o) {
             for (std::size_t k = at; k < i; ++k) put(in[k]);
             continue;
         }
-        apply_kana_rules(p.get(), c.kana);
-        // No bound on a run: all but the letters the rules can reach move on.
-        if (p->romaji_len > ROMAJI_CAPACITY - 8) {
-            const int moved = p->romaji_len - 8;
-            run.append(reinterpret_cast<const char*>(p->romaji_buffer), static_cast<std::size_t>(moved));
-            std::memmove(p->romaji_buffer, p->romaji_buffer + moved, 8);
-            p->romaji_len = 8;
-        }
+        apply_rules(run, c.kana);
     }
     flush();
     return out;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "converter/romaji.h"
+#include "converter/letters.h"
 #include "morvek.h"
 
 namespace morvek {

@@ -23,9 +23,9 @@ others=$("$nm" --defined-only --extern-only "$static" | awk 'NF == 3 { print $3 
 # namespace.
 "$nm" --defined-only "$static" | awk '/\.o:$/ { object = $0; next } NF == 3 && $2 ~ /^[TW]$/ { print object, $3 }' |
   while read -r object symbol; do
-    case $object in
-      *scan_*.o:) impl=${object##*scan_}; impl=${impl%%.*} ;;
-      *) continue ;;
+    impl=${object%.cpp.o:}
+    case $impl in
+      transform | tables | morvek) continue ;;
     esac
     case $symbol in
       _Z*N6morvek${#impl}${impl}* | __x86.get_pc_thunk.*) ;;

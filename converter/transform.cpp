@@ -1,3 +1,23 @@
+// The transform's entry, and the implementations of its step.
+//
+// The hot path, from libmorvek's calls (lib/morvek.cpp) down:
+//
+//   morvek_convert / morvek_stream_convert
+//     transform                          the chosen implementation, here
+//       <impl>::transform                avx2.cpp, sse2.cpp, scalar.cpp
+//         transform_with                 the encoding     (generic/pass.h)
+//           transform_in_encoding        the letter style
+//             transform_in_style         held letters, the loop of paths
+//               vector_steps::convert    (generic/steps.h)
+//                 convert_steps          whole 64-byte steps
+//                   masks_of             each step's masks (generic/masks.h)
+//                   take_step            its codes: take_codes, take_dense_codes, take_line_ends
+//                     apply_action       one look-up in the action table (tables.h)
+//                 convert_partial        the input's last bytes, the end of the output capacity
+//               convert_codes            code by code (generic/code_by_code.h)
+//
+// The tables come from the rules at compile time (tables.cpp, from
+// syllables.h, small_kana.h, kana_rules.h and letters.h).
 #include "converter/implementations.h"
 
 namespace morvek {
