@@ -3,7 +3,8 @@
 # real text (Debian's Japanese manual pages, where manpages-ja is installed)
 # and on generated corpora, and prints MB/s, the ratio to cat and peak memory.
 #
-#   bench/run.sh [MEGABYTES]      (default 100; RUNS=9, SCRATCH=a folder)
+#   bench/run.sh [MEGABYTES]      (default 100; RUNS=9, SCRATCH=a folder,
+#                                 BUILD=a build with MORVEK_BENCHMARKS=ON)
 #
 # The timed commands run pinned to two processors, as the smallest machines
 # have them: CPUS=0,1 by default, CPUS=all for no pinning.
@@ -32,8 +33,12 @@ for tool in python3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing (apt-get install python3 time)" >&2; exit 1; }
 done
 
-build=$scratch/build
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVEK_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
+# A build of the caller's (the default preset's has the benchmarks), or one
+# made here.
+build=${BUILD:-$scratch/build}
+if [ -z "${BUILD:-}" ]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVEK_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
+fi
 cmake --build "$build" -j "$(nproc)" --target morvek make_corpus convert_file pieces_bench >/dev/null
 morvek=$build/morvek
 

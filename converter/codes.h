@@ -53,7 +53,7 @@ constexpr unsigned kana_code_of_index(int index) {
 // half-width katakana 0xA0 to 0xDF are one-byte codes.
 inline constexpr unsigned LEADS_LOW = 0x81, LEADS_LOW_LAST = 0x9F, LEADS_HIGH = 0xE0;
 
-constexpr bool is_lead(unsigned b) { return (b >= LEADS_LOW && b <= LEADS_LOW_LAST) || b >= LEADS_HIGH; }
+[[gnu::always_inline]] constexpr bool is_lead(unsigned b) { return (b >= LEADS_LOW && b <= LEADS_LOW_LAST) || b >= LEADS_HIGH; }
 
 // Of the bytes that could lead a two-byte code (bit i of `possible`), those
 // that do, when bit 0 starts a code. The byte after one that cannot lead
@@ -62,7 +62,7 @@ constexpr bool is_lead(unsigned b) { return (b >= LEADS_LOW && b <= LEADS_LOW_LA
 // stretch's first bit to the mask carries through the stretch and clears it,
 // so adding the first bits that stand at even places clears exactly the
 // stretches that start there.
-constexpr std::uint64_t lead_bytes(std::uint64_t possible) {
+[[gnu::always_inline]] constexpr std::uint64_t lead_bytes(std::uint64_t possible) {
     constexpr std::uint64_t EVEN = 0x5555555555555555u;
     const std::uint64_t firsts = possible & ~(possible << 1);
     const std::uint64_t from_odd_places = (possible + (firsts & EVEN)) & possible;

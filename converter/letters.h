@@ -62,9 +62,9 @@ constexpr letter_bytes letter_in(text_encoding encoding, bool wide, letter_case 
 
 // The forms the action tables are built in: one for each encoding, width
 // and case of a run's later letters, and one more for STYLE_CAPITAL, which
-// holds the first letters of runs raised. The wide capitalised styles share
+// holds the first letters of runs capitalised. The wide capitalised styles share
 // their lower-case twin's table, whose actions that write a run's first
-// letter are marked, and raise it as they write it (tables of their own
+// letter are marked, and capitalise it as they write it (tables of their own
 // would make the library a third larger).
 enum form_index : std::uint8_t {
     FORM_UPPER,
@@ -78,8 +78,8 @@ enum form_index : std::uint8_t {
 
 enum first_letters : std::uint8_t {
     FIRST_AS_LATER,  // as the later letters
-    FIRST_RAISED,    // in upper case in the table
-    FIRST_MARKED,    // marked in the table, raised as written
+    FIRST_CAPITALISED,    // in upper case in the table
+    FIRST_MARKED,    // marked in the table, capitalised as written
 };
 
 struct form_rule {
@@ -91,7 +91,7 @@ struct form_rule {
 
 inline constexpr form_rule FORMS[] = {
     {ENCODING_SHIFT_JIS, false, UPPER_CASE, FIRST_AS_LATER}, {ENCODING_SHIFT_JIS, false, LOWER_CASE, FIRST_AS_LATER},
-    {ENCODING_SHIFT_JIS, false, LOWER_CASE, FIRST_RAISED},   {ENCODING_SHIFT_JIS, true, UPPER_CASE, FIRST_AS_LATER},
+    {ENCODING_SHIFT_JIS, false, LOWER_CASE, FIRST_CAPITALISED},   {ENCODING_SHIFT_JIS, true, UPPER_CASE, FIRST_AS_LATER},
     {ENCODING_SHIFT_JIS, true, LOWER_CASE, FIRST_MARKED},    {ENCODING_UTF8, true, UPPER_CASE, FIRST_AS_LATER},
     {ENCODING_UTF8, true, LOWER_CASE, FIRST_MARKED},
 };
@@ -110,9 +110,9 @@ inline constexpr int LETTER_BYTES = letter_in(FORMS[Form].encoding, FORMS[Form].
 // What a form's first letter less its later letter's form is, as their bytes
 // read as little-endian numbers: the same for every letter (tables.cpp
 // proves it), and no byte carries into another, so adding it to the number
-// of a letter and those after it raises the first alone.
+// of a letter and those after it capitalises the first alone.
 template <form_index Form>
-inline constexpr std::uint64_t RAISE_FIRST = [] {
+inline constexpr std::uint64_t CAPITALISE_FIRST = [] {
     const letter_bytes upper = letter_in(FORMS[Form].encoding, FORMS[Form].wide, UPPER_CASE, 'A');
     const letter_bytes lower = letter_in(FORMS[Form].encoding, FORMS[Form].wide, LOWER_CASE, 'A');
     std::uint64_t d = 0;

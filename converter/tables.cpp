@@ -125,10 +125,10 @@ static_assert(lead_bytes(0b1110) == 0b1010);  // after a one-byte code
 static_assert(lead_bytes(0b1101'1011) == 0b0100'1001);
 static_assert(lead_bytes(~std::uint64_t{0}) == 0x5555555555555555u);
 
-// The letter forms: RAISE_FIRST, added to the bytes of any letter in the
+// The letter forms: CAPITALISE_FIRST, added to the bytes of any letter in the
 // later letters' case, gives the upper case, byte for byte.
 template <form_index Form>
-constexpr bool raise_first_is_bytewise() {
+constexpr bool capitalise_first_is_bytewise() {
     constexpr form_rule f = FORMS[Form];
     for (unsigned x = 'A'; x <= 'Z'; ++x) {
         const letter_bytes later = letter_in(f.encoding, f.wide, f.later, x);
@@ -138,12 +138,12 @@ constexpr bool raise_first_is_bytewise() {
             packed |= static_cast<std::uint64_t>(later.bytes[i]) << (8 * i);
             want |= static_cast<std::uint64_t>(upper.bytes[i]) << (8 * i);
         }
-        if (packed + RAISE_FIRST<Form> != want) return false;
+        if (packed + CAPITALISE_FIRST<Form> != want) return false;
     }
     return true;
 }
-static_assert(raise_first_is_bytewise<FORM_CAPITAL>() && raise_first_is_bytewise<FORM_SJIS_WIDE_LOWER>() &&
-              raise_first_is_bytewise<FORM_UTF8_WIDE_LOWER>());
+static_assert(capitalise_first_is_bytewise<FORM_CAPITAL>() && capitalise_first_is_bytewise<FORM_SJIS_WIDE_LOWER>() &&
+              capitalise_first_is_bytewise<FORM_UTF8_WIDE_LOWER>());
 
 // Each style reads the form of its encoding, width and case.
 template <text_encoding Enc, letter_style Style>
@@ -151,7 +151,7 @@ constexpr bool form_fits_style() {
     constexpr form_rule f = FORMS[FORM_OF<Enc, Style>];
     constexpr style_rule s = STYLES[Style];
     return f.wide == s.wide && f.later == s.rest && (!s.wide || f.encoding == Enc) &&
-           (CAPITALISED<Style> ? f.first != FIRST_AS_LATER : f.first != FIRST_RAISED);
+           (CAPITALISED<Style> ? f.first != FIRST_AS_LATER : f.first != FIRST_CAPITALISED);
 }
 static_assert(form_fits_style<ENCODING_SHIFT_JIS, STYLE_UPPER>() && form_fits_style<ENCODING_SHIFT_JIS, STYLE_LOWER>() &&
               form_fits_style<ENCODING_SHIFT_JIS, STYLE_CAPITAL>() &&
@@ -242,14 +242,14 @@ constexpr styled_actions<LETTER_BYTES<Form>> build_styled_actions() {
             auto& s = t.at[row + column];
             s.remove = static_cast<std::uint8_t>(a.remove * LETTER_BYTES<Form>);
             s.add = static_cast<std::uint8_t>(a.add * LETTER_BYTES<Form>);
-            // A lone XTSU matters only where first letters are raised; in
+            // A lone XTSU matters only where first letters are capitalised; in
             // the other forms it is any XTSU, whose row follows from っ alone.
             const unsigned after = a.next / KANA_CODES;
             s.next = static_cast<std::uint16_t>(
                 row_of(k.script, f.first == FIRST_AS_LATER && after == TAIL_ONLY_XTSU ? unsigned{TAIL_XTSU} : after));
             const bool first = starts || (tail == TAIL_ONLY_XTSU && a.remove == 4);
             for (int j = 0; j < a.add; ++j) {
-                const letter_case c = j == 0 && first && f.first == FIRST_RAISED ? UPPER_CASE : f.later;
+                const letter_case c = j == 0 && first && f.first == FIRST_CAPITALISED ? UPPER_CASE : f.later;
                 const letter_bytes b = letter_in(f.encoding, f.wide, c, static_cast<unsigned char>(a.letters[j]));
                 for (int i = 0; i < b.count; ++i) s.letters[b.count * j + i] = b.bytes[i];
             }
@@ -313,7 +313,7 @@ constexpr rows_after ROWS_AFTER[FORM_UTF8_WIDE_LOWER + 1] = {
 constexpr column_tables COLUMNS = build_column_tables();
 
 // か and カ are the same after anything, and so is LF; う and ウ are not
-// (おう is O), nor is the mark; っ is, but for the forms that raise first
+// (おう is O), nor is the mark; っ is, but for the forms that capitalise first
 // letters, where a run's lone XTSU has a row of its own.
 static_assert(ROWS_AFTER[FORM_UPPER].after[sjis_column(0x82, 0xA9)] != ROW_DEPENDS);
 static_assert(ROWS_AFTER[FORM_UPPER].after[sjis_column(0x83, 0x4A)] != ROW_DEPENDS);

@@ -115,7 +115,7 @@ constexpr unsigned tail_of_row(unsigned row) { return row == 0 ? 0 : (row / CODE
 // letters (a step writes them at once). In a table whose first letters are
 // FIRST_MARKED, `add` has FIRST_LETTER too where the first of the letters is
 // a run's first letter: where a run starts, and where a consonant doubles a
-// run's lone XTSU; FIRST_RAISED tables hold that letter in upper case.
+// run's lone XTSU; FIRST_CAPITALISED tables hold that letter in upper case.
 template <int LetterBytes>
 struct styled_action {
     std::uint8_t remove;
@@ -155,7 +155,7 @@ extern const rows_after ROWS_AFTER[FORM_UTF8_WIDE_LOWER + 1];
 extern const column_tables COLUMNS;
 
 template <form_index Form>
-inline const styled_actions<LETTER_BYTES<Form>>& actions_of() {
+[[gnu::always_inline]] inline const styled_actions<LETTER_BYTES<Form>>& actions_of() {
     if constexpr (LETTER_BYTES<Form> == 1)
         return NARROW_ACTIONS[Form - FORM_UPPER];
     else if constexpr (LETTER_BYTES<Form> == 2)

@@ -36,7 +36,7 @@ struct transform_state {
 };
 
 struct transform_result {
-    std::size_t taken;
+    std::size_t consumed;
     std::size_t written;
 };
 

@@ -20,7 +20,7 @@ constexpr option_word OPTION_WORDS[] = {
 
 }  // namespace
 
-bool read_command_words(int argc, char** argv, command_words* cmd) {
+bool read_command(int argc, char** argv, command* cmd) {
     int words = argc - 1;
     cmd->style = MORVEK_UPPER;
     if (words == 2) {

@@ -1,9 +1,10 @@
-// The command words: an optional option word, then the input and output names.
+// The command: an optional option word, then the input and output names,
+// read from the command words.
 #pragma once
 
 namespace morvek {
 
-struct command_words {
+struct command {
     int style;  // a morvek_style
     const char* input;
     const char* output;
@@ -11,6 +12,6 @@ struct command_words {
 
 // False when the words fit neither form ("input output" or "option input
 // output" with one of the six option words).
-bool read_command_words(int argc, char** argv, command_words* cmd);
+bool read_command(int argc, char** argv, command* cmd);
 
 }  // namespace morvek

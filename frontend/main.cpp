@@ -56,8 +56,8 @@ void say(const char* text) {
 int main(int argc, char** argv) {
     using namespace morvek;
     start_process(&argc, &argv);
-    command_words cmd;
-    if (!read_command_words(argc, argv, &cmd)) {
+    command cmd;
+    if (!read_command(argc, argv, &cmd)) {
         write_formatted(standard_error(), catalogue.msg_usage, program_name(argc > 0 ? argv[0] : PROGRAM_NAME));
         finish(1);
     }

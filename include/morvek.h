@@ -11,6 +11,8 @@
 
 #include <stddef.h>
 
+#include "morvek_version.h"
+
 #if defined(_WIN32) && defined(MORVEK_DLL_EXPORT)
 #define MORVEK_API __declspec(dllexport)
 #elif defined(_WIN32) && defined(MORVEK_DLL_IMPORT)
@@ -25,11 +27,8 @@
 extern "C" {
 #endif
 
-#define MORVEK_VERSION_MAJOR 1
-#define MORVEK_VERSION_MINOR 3
-#define MORVEK_VERSION_PATCH 0
-
-/* The version of the library that runs, "1.3.0". */
+/* The version of the library that runs, as MORVEK_VERSION_STRING is the
+ * header's ("1.3.0"). */
 MORVEK_API const char *morvek_version(void);
 
 /* How the letters of a kana run are written: きゃく as KYAKU, kyaku, Kyaku (the

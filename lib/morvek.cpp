@@ -12,9 +12,10 @@
 namespace morvek {
 namespace {
 
-// Output made where the caller's room ran short, handed out on later calls.
+// Output made where the caller's output capacity ran short, handed out on
+// later calls.
 constexpr std::size_t WAITING_CAPACITY = 256;
-// Below this much room the transform writes into the waiting buffer, so
+// Below this much capacity the transform writes into the waiting buffer, so
 // that a letter can be handed out in part: any code's output fits in it.
 constexpr std::size_t DIRECT_LEAST = 64;
 // A cut code is joined with this many of the bytes after it, so that a
@@ -26,18 +27,18 @@ constexpr std::size_t JOIN = 192;
 
 struct morvek_stream {
     morvek::transform_state state;
-    // The raw bytes of a code that the last piece cut, taken with the next.
-    std::uint8_t untaken_len;
+    // The raw bytes of a code that the last piece cut, consumed with the next.
+    std::uint8_t cut_len;
     std::uint16_t waiting_at;
     std::uint16_t waiting_len;
-    unsigned char untaken[morvek::CUT_CODE_MOST];
+    unsigned char cut[morvek::CUT_CODE_MOST];
     unsigned char waiting[morvek::WAITING_CAPACITY];
 };
 
 namespace morvek {
 namespace {
 
-// Held letters and the untaken bytes of a cut code, four times over, come
+// Held letters and the bytes of a cut code, four times over, come
 // on top of four output bytes for each input byte.
 constexpr std::size_t BOUND_EXTRA = 32;
 static_assert(HELD_CAPACITY + 4 * CUT_CODE_MOST <= BOUND_EXTRA);
@@ -66,7 +67,7 @@ static_assert(same(MORVEK_SHIFT_JIS, ENCODING_SHIFT_JIS) && same(MORVEK_UTF8, EN
 void start(morvek_stream* s, int style, int encoding, unsigned flags) {
     start_transform(&s->state, static_cast<letter_style>(style), static_cast<text_encoding>(encoding),
                     (flags & MORVEK_DOS_TEXT) != 0);
-    s->untaken_len = 0;
+    s->cut_len = 0;
     s->waiting_at = s->waiting_len = 0;
 }
 
@@ -79,41 +80,41 @@ unsigned char* bytes(void* p) { return static_cast<unsigned char*>(p); }
 
 std::size_t at_most(std::size_t n, std::size_t most) { return n < most ? n : most; }
 
-// A step of the transform on the untaken bytes and the `left` after them,
-// into `room` bytes at `dst`: how many of `src` it consumed, and how many
-// bytes it wrote. A code that the input cuts is kept whole in `untaken`.
+// A step of the transform on the bytes of a cut code and the `left` after them,
+// into `capacity` bytes at `dst`: how many of `src` it consumed, and how many
+// bytes it wrote. A code that the input cuts is kept whole in `cut`.
 transform_result convert_piece(morvek_stream* s, const unsigned char* src, std::size_t left, unsigned char* dst,
-                               std::size_t room, bool end) {
+                               std::size_t capacity, bool end) {
     // Sizes the pass can take the difference of.
     constexpr std::size_t MOST = PTRDIFF_MAX / 2;
-    room = at_most(room, MOST);
-    const std::size_t u = s->untaken_len;
+    capacity = at_most(capacity, MOST);
+    const std::size_t u = s->cut_len;
     const std::size_t k = u == 0 ? at_most(left, MOST) : at_most(left, JOIN);
     const bool all = k == left;
     unsigned char joined[CUT_CODE_MOST + JOIN];
     const unsigned char* from = src;
     if (u > 0) {
-        std::memcpy(joined, s->untaken, u);
+        std::memcpy(joined, s->cut, u);
         if (k > 0) std::memcpy(joined + u, src, k);
         from = joined;
     }
     const std::size_t n = u + k;
-    const transform_result r = transform(&s->state, from, n, dst, room, end && all);
-    const std::size_t rest = n - r.taken;
+    const transform_result r = transform(&s->state, from, n, dst, capacity, end && all);
+    const std::size_t rest = n - r.consumed;
     if (all && !end && rest > 0 && rest <= CUT_CODE_MOST) {
-        // The code the input cuts (or one the room did not take, which the
+        // The code the input cuts (or one the capacity did not fit, which the
         // next step takes the same way).
-        std::memmove(s->untaken, from + r.taken, rest);
-        s->untaken_len = static_cast<std::uint8_t>(rest);
+        std::memmove(s->cut, from + r.consumed, rest);
+        s->cut_len = static_cast<std::uint8_t>(rest);
         return {k, r.written};
     }
-    if (r.taken >= u) {
-        s->untaken_len = 0;
-        return {r.taken - u, r.written};
+    if (r.consumed >= u) {
+        s->cut_len = 0;
+        return {r.consumed - u, r.written};
     }
-    // The room ran short within the untaken bytes.
-    std::memmove(s->untaken, s->untaken + r.taken, u - r.taken);
-    s->untaken_len = static_cast<std::uint8_t>(u - r.taken);
+    // The output capacity ran short within the cut code's bytes.
+    std::memmove(s->cut, s->cut + r.consumed, u - r.consumed);
+    s->cut_len = static_cast<std::uint8_t>(u - r.consumed);
     return {0, r.written};
 }
 
@@ -130,21 +131,21 @@ int stream_convert(morvek_stream* s, morvek_in* in, morvek_out* out, bool end) {
             s->waiting_at = s->waiting_len = 0;
         }
         const std::size_t left = in->size - in->pos;
-        if (left == 0 && (!end || (s->untaken_len == 0 && s->state.held_len == 0))) {
+        if (left == 0 && (!end || (s->cut_len == 0 && s->state.held_len == 0))) {
             if (end) start_over(s);
             return 0;
         }
-        const std::size_t room = out->size - out->pos;
-        if (room >= DIRECT_LEAST) {
-            const transform_result r = convert_piece(s, src + in->pos, left, dst + out->pos, room, end);
-            in->pos += r.taken;
+        const std::size_t capacity = out->size - out->pos;
+        if (capacity >= DIRECT_LEAST) {
+            const transform_result r = convert_piece(s, src + in->pos, left, dst + out->pos, capacity, end);
+            in->pos += r.consumed;
             out->pos += r.written;
-            if (r.taken > 0 || r.written > 0) continue;
+            if (r.consumed > 0 || r.written > 0) continue;
         }
-        // Too little room for what comes next: it waits, and what fits of
+        // Too little capacity for what comes next: it waits, and what fits of
         // it is handed out now.
         const transform_result r = convert_piece(s, src + in->pos, left, s->waiting, WAITING_CAPACITY, end);
-        in->pos += r.taken;
+        in->pos += r.consumed;
         s->waiting_at = 0;
         s->waiting_len = static_cast<std::uint16_t>(r.written);
     }
@@ -157,12 +158,7 @@ std::size_t waiting(const morvek_stream* s) { return static_cast<std::size_t>(s-
 
 using namespace morvek;
 
-#define MORVEK_STRING(x) #x
-#define MORVEK_VERSION_OF(major, minor, patch) MORVEK_STRING(major) "." MORVEK_STRING(minor) "." MORVEK_STRING(patch)
-
-const char* morvek_version(void) {
-    return MORVEK_VERSION_OF(MORVEK_VERSION_MAJOR, MORVEK_VERSION_MINOR, MORVEK_VERSION_PATCH);
-}
+const char* morvek_version(void) { return MORVEK_VERSION_STRING; }
 
 const char* morvek_error_name(std::ptrdiff_t code) {
     switch (code) {
@@ -185,13 +181,13 @@ std::ptrdiff_t morvek_convert(const void* in, std::size_t in_size, void* out, st
     morvek_stream s;
     start(&s, style, encoding, flags);
     // One step of the transform converts all of a text whose output has
-    // room to spare; the stream goes on from there where the room runs
+    // capacity to spare; the stream goes on from there where the capacity runs
     // short, in the waiting buffer.
     constexpr std::size_t MOST = PTRDIFF_MAX / 2;
     const transform_result r = transform(&s.state, bytes(in), at_most(in_size, MOST), bytes(out),
                                          at_most(out_size, MOST), in_size <= MOST);
-    if (r.taken == in_size) return static_cast<std::ptrdiff_t>(r.written);
-    morvek_in i = {in, in_size, r.taken};
+    if (r.consumed == in_size) return static_cast<std::ptrdiff_t>(r.written);
+    morvek_in i = {in, in_size, r.consumed};
     morvek_out o = {out, out_size, r.written};
     if (stream_convert(&s, &i, &o, true) != 0) return MORVEK_ERROR_ROOM;
     return static_cast<std::ptrdiff_t>(o.pos);
@@ -238,7 +234,7 @@ std::ptrdiff_t morvek_stream_feed(morvek_stream* s, const void* in, std::size_t 
     if (need == SIZE_MAX || out_size < need || out_size - need < waiting(s)) return MORVEK_ERROR_ROOM;
     morvek_in i = {in, in_size, 0};
     morvek_out o = {out, out_size, 0};
-    // With room of the bound everything fits: this returns 0.
+    // With capacity of the bound everything fits: this returns 0.
     stream_convert(s, &i, &o, false);
     return static_cast<std::ptrdiff_t>(o.pos);
 }

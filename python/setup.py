@@ -5,6 +5,7 @@ this one), so that each implementation of its scan gets its instruction set;
 the extension's object then links its static library.
 """
 import os
+import re
 import subprocess
 
 from setuptools import Extension, setup
@@ -14,19 +15,32 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
 
+def project_version():
+    """The version in the library's CMakeLists.txt: project(morvek VERSION x.y.z)."""
+    with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
+        return re.search(r"project\(morvek VERSION ([0-9.]+)", f.read()).group(1)
+
+
 class build_with_libmorvek(build_ext):
     def run(self):
-        library = os.path.join(os.path.abspath(self.build_temp), "libmorvek")
-        subprocess.run(["cmake", "-S", ROOT, "-B", library, "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF"],
-                       check=True, stdout=subprocess.DEVNULL)
-        subprocess.run(["cmake", "--build", library, "--target", "morvek_static", "-j", str(os.cpu_count() or 1)],
-                       check=True, stdout=subprocess.DEVNULL)
+        # MORVEK_BUILD names a CMake build of the library to use as it is;
+        # otherwise one is made here.
+        library = os.environ.get("MORVEK_BUILD")
+        if not library:
+            library = os.path.join(os.path.abspath(self.build_temp), "libmorvek")
+            subprocess.run(["cmake", "-S", ROOT, "-B", library, "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF"],
+                           check=True, stdout=subprocess.DEVNULL)
+            subprocess.run(["cmake", "--build", library, "--target", "morvek_static", "-j", str(os.cpu_count() or 1)],
+                           check=True, stdout=subprocess.DEVNULL)
         for extension in self.extensions:
             extension.extra_objects.append(os.path.join(library, "libmorvek.a"))
+            # The version header is the build's.
+            extension.include_dirs.append(os.path.join(library, "include"))
         super().run()
 
 
 setup(
+    version=project_version(),
     ext_modules=[
         Extension(
             "morvek._morvek",

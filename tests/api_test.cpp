@@ -12,8 +12,9 @@
 namespace morvek {
 namespace {
 
+// The library that runs is the one the header and the build describe.
 TEST(Api, Version) {
-    EXPECT_STREQ(morvek_version(), "1.3.0");
+    EXPECT_STREQ(morvek_version(), MORVEK_PROJECT_VERSION);
     EXPECT_EQ(std::to_string(MORVEK_VERSION_MAJOR) + "." + std::to_string(MORVEK_VERSION_MINOR) + "." +
                   std::to_string(MORVEK_VERSION_PATCH),
               morvek_version());

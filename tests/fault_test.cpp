@@ -171,10 +171,6 @@ TEST_P(Faults, ReadErrorFailsTheClose) {
     EXPECT_TRUE(fs::exists(at("out")));
 }
 
-TEST_P(Faults, WriteErrorFailsTheClose) {
-    GTEST_SKIP() << "Windows has no device that is always full; OutputPipeWhoseReaderLeaves fails a write";
-}
-
 TEST_P(Faults, InputFromAPipe) {
     named_pipe p;
     feed_pipe(&p, sjis("きゃく。\n"), 200000);

@@ -13,7 +13,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 lib=$(cd "$prefix" && dirname "$(find lib -name libmorvek.so.1)")
 for f in bin/morvek bin/morvekj share/man/man1/morvek.1.gz share/man/man1/morvekj.1.gz \
          share/man/ja/man1/morvekj.1.gz share/man/man3/morvek.3.gz share/doc/morvek/README.md \
-         share/doc/morvek/copyright share/doc/morvek/changelog.gz include/morvek.h "$lib/libmorvek.a" \
+         share/doc/morvek/copyright share/doc/morvek/changelog.gz include/morvek.h include/morvek_version.h "$lib/libmorvek.a" \
          "$lib/libmorvek.so" "$lib/libmorvek.so.1" "$lib/libmorvek.so.1.3.0" "$lib/pkgconfig/morvek.pc" \
          "$lib/cmake/morvek/morvekConfig.cmake" "$lib/cmake/morvek/morvekConfigVersion.cmake"; do
   [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }

@@ -31,7 +31,7 @@ done
 has() { dpkg-deb -c "$work/$1"_*.deb | grep -q " \./usr/$2"; }
 has morvek bin/morvekj && has morvek share/man/ja/man1/morvekj.1.gz
 has libmorvek1 'lib/[^ ]*/libmorvek.so.1 ->' && ! has libmorvek1 'include/'
-has libmorvek-dev include/morvek.h && has libmorvek-dev 'lib/[^ ]*/libmorvek.a' &&
+has libmorvek-dev include/morvek.h && has libmorvek-dev include/morvek_version.h && has libmorvek-dev 'lib/[^ ]*/libmorvek.a' &&
   has libmorvek-dev 'lib/[^ ]*/pkgconfig/morvek.pc' && has libmorvek-dev share/man/man3/morvek.3.gz
 for program in morvek morvekj; do
   "$work/root/usr/bin/$program" "$examples/sample.txt" "$work/out" >/dev/null

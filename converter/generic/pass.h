@@ -42,7 +42,7 @@ template <text_encoding Enc, letter_style Style, class Steps>
             if (!by_codes && p != before && c.in_end - p >= Steps::LEAST) continue;
         }
         if (p == c.in_end) break;
-        // A step the bulk path leaves is taken code by code, and so is
+        // A step the bulk path leaves is converted code by code, and so is
         // everything once it stops.
         const unsigned char* stop = by_codes && c.in_end - p > 64 ? p + 64 : c.in_end;
         const unsigned char* q = convert_codes<Enc, Style>(st, c, p, stop, at_end);

@@ -1,5 +1,5 @@
 // The bulk path: 64 bytes a step, every code that needs a look found by the
-// step's masks (masks.h), each taken with one look-up in the action table,
+// step's masks (masks.h), each converted with one look-up in the action table,
 // and the bytes between them copied 32 at a time. Whole steps while enough
 // input and output capacity are available (convert_steps), and partial
 // steps for the input's last bytes and the end of the output capacity
@@ -278,7 +278,9 @@ inline const unsigned char* convert_steps(pass_state& state, cursors& cur, const
         if (p - st.copied > COPY_AT) copy_pending(st, c, p);
         if (c.in_end - p < STEP_INPUT || c.out_end - c.out < STEP_OUTPUT) break;
         m = m_next;
-        std::swap(now, then);
+        step_codes* const done = now;
+        now = then;
+        then = done;
     }
     state = st;
     cur = c;

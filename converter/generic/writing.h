@@ -43,10 +43,10 @@ inline void copy_pending(pass_state& st, cursors& c, const unsigned char* to) {
 }
 
 // An action's letters written at `at`: as the table holds them, and in the
-// wide capitalised styles with a marked first letter raised, by a mask from
+// wide capitalised styles with a marked first letter capitalised, by a mask from
 // the action rather than a branch, since whether a run starts at a code is
-// hard to predict (RAISE_FIRST, letters.h).
-static_assert(std::endian::native == std::endian::little, "the letters are raised as little-endian numbers");
+// hard to predict (CAPITALISE_FIRST, letters.h).
+static_assert(std::endian::native == std::endian::little, "the letters are capitalised as little-endian numbers");
 
 template <letter_style Style, form_index Form, std::size_t N>
 [[gnu::always_inline]] inline void write_letters(unsigned char* at, const unsigned char (&letters)[N],
@@ -58,7 +58,7 @@ template <letter_style Style, form_index Form, std::size_t N>
         const auto first = static_cast<word>(static_cast<std::int32_t>(static_cast<std::int8_t>(add)) >> 7);
         word head;
         std::memcpy(&head, letters, HEAD);
-        head = static_cast<word>(head + (static_cast<word>(RAISE_FIRST<Form>) & first));
+        head = static_cast<word>(head + (static_cast<word>(CAPITALISE_FIRST<Form>) & first));
         std::memcpy(at, &head, HEAD);
         if constexpr (N > HEAD) std::memcpy(at + HEAD, letters + HEAD, N - HEAD);
     } else {

@@ -5,10 +5,10 @@
 # AVX2 to another path), libmorvek.so shows only morvek_ functions, and a C
 # program with names of its own such as IMPLEMENTATIONS and transform links
 # against the static library and runs.
-#   symbols_test.sh NM COMPILER STATIC SHARED INCLUDE_DIR [EMULATOR...]
+#   symbols_test.sh NM COMPILER STATIC SHARED INCLUDE_DIR BUILD_INCLUDE_DIR [EMULATOR...]
 set -euo pipefail
-nm=$1 cc=$2 static=$3 shared=$4 include=$5
-shift 5
+nm=$1 cc=$2 static=$3 shared=$4 include=$5 built=$6
+shift 6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -39,5 +39,5 @@ if [ -e "$shared" ]; then
   [ -z "$exported" ] || { echo "libmorvek.so exports more than its API:"; echo "$exported"; exit 1; }
 fi
 
-"$cc" -x c -std=c99 -Wall -I "$include" "$(dirname "$0")/own_names.c" -x none "$static" -o "$work/own_names"
+"$cc" -x c -std=c99 -Wall -I "$include" -I "$built" "$(dirname "$0")/own_names.c" -x none "$static" -o "$work/own_names"
 [ "$("$@" "$work/own_names")" = "mine KA" ]

@@ -19,7 +19,8 @@ from typing import Union
 
 from . import _morvek
 
-__version__ = "1.3.0"
+# The version of libmorvek within, which is the package's.
+__version__: str = _morvek.version()
 
 __all__ = ["Converter", "Style", "convert", "romanize", "__version__"]
 
