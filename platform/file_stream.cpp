@@ -9,6 +9,7 @@ namespace {
 // The program needs two files at a time; the rest is headroom.
 constexpr int FILE_STREAMS = 4;
 file_stream file_pool[FILE_STREAMS];
+file_stream std_in;
 file_stream std_out;
 file_stream std_err;
 
@@ -18,6 +19,7 @@ void reset(file_stream* s, stream_kind kind, host_file file) {
     s->end = kind == STREAM_WRITE ? s->block + STREAM_BLOCK : s->block;
     s->ended = false;
     s->failed = false;
+    s->error = 0;
     s->file = file;
 }
 
@@ -27,8 +29,13 @@ file_stream* free_slot() {
     return nullptr;
 }
 
-file_stream* standard_stream(file_stream* s, host_file file) {
-    if (s->kind == STREAM_CLOSED) reset(s, STREAM_WRITE, file);
+void fail(file_stream* s) {
+    if (!s->failed) s->error = host_last_error();
+    s->failed = true;
+}
+
+file_stream* standard_stream(file_stream* s, host_file file, stream_kind kind) {
+    if (s->kind == STREAM_CLOSED) reset(s, kind, file);
     return s;
 }
 
@@ -43,26 +50,41 @@ file_stream* open_read(const char* name) {
     return s;
 }
 
+file_stream* open_stream(host_file f, stream_kind kind) {
+    file_stream* s = free_slot();
+    if (s == nullptr) return nullptr;
+    reset(s, kind, f);
+    return s;
+}
+
 file_stream* open_write(const char* name, const file_stream* input) {
     file_stream* s = free_slot();
     if (s == nullptr) return nullptr;
-    const host_file f = host_open_write(name, input != nullptr ? input->file : NO_FILE);
+    // Opened without emptying, so that a file that is the input too is
+    // refused before anything of it is lost.
+    const host_file f = host_open_output(name);
     if (f == NO_FILE) return nullptr;
+    const bool same = input != nullptr && host_same_file(host_identity_of(input->file), host_identity_of(f));
+    if (same || !host_empty(f)) {
+        host_close(f);
+        return nullptr;
+    }
     reset(s, STREAM_WRITE, f);
     return s;
 }
 
 bool close_stream(file_stream* s) {
     if (s->kind == STREAM_WRITE) flush_output(s);
-    bool ok = !s->failed;
-    if (s == &std_out || s == &std_err) return ok;
-    if (!host_close(s->file)) ok = false;
+    // The standard streams stay open for the process end.
+    if (s == &std_in || s == &std_out || s == &std_err) return !s->failed;
+    if (!host_close(s->file)) fail(s);
     s->kind = STREAM_CLOSED;
-    return ok;
+    return !s->failed;
 }
 
-file_stream* standard_output() { return standard_stream(&std_out, host_standard_output()); }
-file_stream* standard_error() { return standard_stream(&std_err, host_standard_error()); }
+file_stream* standard_input() { return standard_stream(&std_in, host_standard_input(), STREAM_READ); }
+file_stream* standard_output() { return standard_stream(&std_out, host_standard_output(), STREAM_WRITE); }
+file_stream* standard_error() { return standard_stream(&std_err, host_standard_error(), STREAM_WRITE); }
 
 void close_all_streams() {
     for (file_stream& s : file_pool)
@@ -83,14 +105,14 @@ bool read_more(file_stream* s) {
         s->end += n;
         return true;
     }
-    if (n < 0) s->failed = true;
+    if (n < 0) fail(s);
     s->ended = true;
     return false;
 }
 
 void flush_output(file_stream* s) {
     const std::size_t n = static_cast<std::size_t>(s->pos - s->block);
-    if (n != 0 && !host_write(s->file, s->block, n)) s->failed = true;
+    if (n != 0 && !host_write(s->file, s->block, n)) fail(s);
     s->pos = s->block;
     s->end = s->block + STREAM_BLOCK;
 }

@@ -25,12 +25,17 @@ struct file_stream {
     stream_kind kind;
     bool ended;   // reading: end of input or a read error seen, no more reads
     bool failed;  // a read or write error happened
+    int error;    // the first one's host_last_error()
     host_file file;
     unsigned char block[STREAM_BLOCK];
 };
 
-// Opening and closing. Open functions return null on failure.
+// Opening and closing. Open functions return null on failure, and
+// host_last_error() says why.
 file_stream* open_read(const char* name);
+// A stream over a file that the host layer opened (host_open_output,
+// host_create_beside, a standard stream's); null where no stream is free.
+file_stream* open_stream(host_file f, stream_kind kind);
 // Fails when the output is the same regular file as `input` (it would be
 // emptied before a byte of it is read).
 file_stream* open_write(const char* name, const file_stream* input);
@@ -41,6 +46,7 @@ bool close_stream(file_stream* s);
 // the process end does.
 void close_all_streams();
 
+file_stream* standard_input();
 file_stream* standard_output();
 file_stream* standard_error();
 

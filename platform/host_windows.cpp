@@ -41,13 +41,24 @@ std::string narrow(std::wstring_view w, UINT code_page = CP_UTF8) {
 
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+host_file std_in = NO_FILE;
 host_file std_out = NO_FILE;
 host_file std_err = NO_FILE;
+bool missing[3];
+DWORD last_error = 0;
+
+// Notes GetLastError() for host_last_error; returns `result` for a tail call.
+template <class T>
+T failed(T result) {
+    last_error = GetLastError();
+    return result;
+}
 
 // A missing standard handle becomes the null device.
-host_file standard_handle(DWORD which) {
+host_file standard_handle(DWORD which, bool* was_missing) {
     HANDLE h = GetStdHandle(which);
     if (h == nullptr || h == INVALID_HANDLE_VALUE) {
+        *was_missing = true;
         h = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_EXISTING, 0, nullptr);
         SetStdHandle(which, h);
     }
@@ -222,27 +233,17 @@ host_file host_open_read(const char* name) {
     // A folder does not open without FILE_FLAG_BACKUP_SEMANTICS.
     HANDLE h = CreateFileW(long_path_form(wide(name)).c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    return h == INVALID_HANDLE_VALUE ? NO_FILE : file_of(h);
+    return h == INVALID_HANDLE_VALUE ? failed(NO_FILE) : file_of(h);
 }
 
-host_file host_open_write(const char* name, host_file input) {
-    // Opened without emptying, so that the identity can be checked first.
+host_file host_open_output(const char* name) {
     HANDLE h = CreateFileW(long_path_form(wide(name)).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return NO_FILE;
-    if (GetFileType(h) == FILE_TYPE_DISK) {
-        // The volume and the file's ID name a file whatever path reached it
-        // (case, .\, a short name, a hard link).
-        file_identity in_id, out_id;
-        const bool same = input != NO_FILE && GetFileType(handle_of(input)) == FILE_TYPE_DISK &&
-                          identify_file(handle_of(input), &in_id) && identify_file(h, &out_id) &&
-                          same_file(in_id, out_id);
-        if (same || !SetEndOfFile(h)) {
-            CloseHandle(h);
-            return NO_FILE;
-        }
-    }
-    return file_of(h);
+    return h == INVALID_HANDLE_VALUE ? failed(NO_FILE) : file_of(h);
+}
+
+bool host_empty(host_file f) {
+    return GetFileType(handle_of(f)) != FILE_TYPE_DISK || SetEndOfFile(handle_of(f)) || failed(false);
 }
 
 long host_read(host_file f, unsigned char* buf, std::size_t n) {
@@ -250,31 +251,104 @@ long host_read(host_file f, unsigned char* buf, std::size_t n) {
     if (ReadFile(handle_of(f), buf, static_cast<DWORD>(n), &got, nullptr)) return static_cast<long>(got);
     // A pipe whose writer has finished ends the input.
     const DWORD e = GetLastError();
-    return e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF ? 0 : -1;
+    if (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF) return 0;
+    last_error = e;
+    return -1;
 }
 
 bool host_write(host_file f, const unsigned char* p, std::size_t n) {
     while (n > 0) {
         const DWORD part = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
         DWORD done = 0;
-        if (!WriteFile(handle_of(f), p, part, &done, nullptr) || done == 0) return false;
+        if (!WriteFile(handle_of(f), p, part, &done, nullptr) || done == 0) return failed(false);
         p += done;
         n -= done;
     }
     return true;
 }
 
-bool host_close(host_file f) { return CloseHandle(handle_of(f)) != 0; }
+bool host_close(host_file f) { return CloseHandle(handle_of(f)) != 0 || failed(false); }
 
+// The volume and the file's ID name a file whatever path reached it (case,
+// .\, a short name, a hard link). A 64-bit ID has 0xFF in the upper half,
+// which no 128-bit one of NTFS has.
+host_identity host_identity_of(host_file f) {
+    host_identity id{};
+    file_identity w;
+    if (GetFileType(handle_of(f)) != FILE_TYPE_DISK || !identify_file(handle_of(f), &w)) return id;
+    id.valid = true;
+    id.volume = w.volume;
+    std::memcpy(id.id, w.id, sizeof id.id);
+    if (!w.full) std::memset(id.id + 8, 0xFF, 8);
+    return id;
+}
+
+bool host_same_file(const host_identity& a, const host_identity& b) {
+    return a.valid && b.valid && a.volume == b.volume && std::memcmp(a.id, b.id, sizeof a.id) == 0;
+}
+
+host_file host_create_beside(const char* name, std::string* made) {
+    std::wstring path = wide(name);
+    const std::size_t slash = path.find_last_of(L"\\/:");
+    std::wstring folder = slash == std::wstring::npos ? L"." : path.substr(0, slash + 1);
+    wchar_t temp[MAX_PATH + 1];
+    if (GetTempFileNameW(folder.c_str(), L"mvk", 0, temp) == 0) return failed(NO_FILE);
+    HANDLE h = CreateFileW(temp, GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        last_error = GetLastError();
+        DeleteFileW(temp);
+        return NO_FILE;
+    }
+    *made = narrow(temp);
+    return file_of(h);
+}
+
+bool host_copy_permissions(host_file f, const char* name) {
+    const DWORD attributes = GetFileAttributesW(long_path_form(wide(name)).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return failed(false);
+    FILE_BASIC_INFO info{};
+    constexpr DWORD KEPT = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                           FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    info.FileAttributes = (attributes & KEPT) != 0 ? attributes & KEPT : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(handle_of(f), FileBasicInfo, &info, sizeof info) || failed(false);
+}
+
+bool host_rename(const char* from, const char* to) {
+    return MoveFileExW(long_path_form(wide(from)).c_str(), long_path_form(wide(to)).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+           failed(false);
+}
+
+bool host_remove(const char* name) { return DeleteFileW(long_path_form(wide(name)).c_str()) || failed(false); }
+
+int host_last_error() { return static_cast<int>(last_error); }
+
+std::string host_error_text(int error) {
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0,
+                                   nullptr);
+    std::string words = n > 0 ? narrow(std::wstring_view(text, n)) : "error " + std::to_string(error);
+    if (text != nullptr) LocalFree(text);
+    // One line, as strerror gives it: without the period and line end.
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' || words.back() == '.'))
+        words.pop_back();
+    return words;
+}
+
+host_file host_standard_input() { return std_in; }
 host_file host_standard_output() { return std_out; }
 host_file host_standard_error() { return std_err; }
+bool host_standard_missing(int which) { return which >= 0 && which <= 2 && missing[which]; }
 
 void start_process(int* argc, char*** argv) {
     // No dialog box for a drive without a disk: the open just fails.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    standard_handle(STD_INPUT_HANDLE);
-    std_out = standard_handle(STD_OUTPUT_HANDLE);
-    std_err = standard_handle(STD_ERROR_HANDLE);
+    std_in = standard_handle(STD_INPUT_HANDLE, &missing[0]);
+    std_out = standard_handle(STD_OUTPUT_HANDLE, &missing[1]);
+    std_err = standard_handle(STD_ERROR_HANDLE, &missing[2]);
 
     // The program's name as the C runtime takes it; only the words after it
     // are split by the rules above, and only they can be response files or
