@@ -4,6 +4,7 @@
 # library exports only the API, and builds programs against the installed
 # library: the example of morvek(3) and the README's through pkg-config, and
 # a C and a C++ program through CMake's find_package; each of them runs.
+# Then uninstalls as the README says.
 set -euo pipefail
 build=$1 examples=$2 source=$3
 prefix=$(mktemp -d)
@@ -11,8 +12,9 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 # The libraries' folder: lib, or the system's multiarch folder below it.
 lib=$(cd "$prefix" && dirname "$(find lib -name libmorvek.so.1)")
-for f in bin/morvek bin/morvekj share/man/man1/morvek.1.gz share/man/man1/morvekj.1.gz \
-         share/man/ja/man1/morvekj.1.gz share/man/man3/morvek.3.gz share/doc/morvek/README.md \
+for f in bin/morvek bin/morvekj bin/morvek-filter share/man/man1/morvek.1.gz share/man/man1/morvekj.1.gz \
+         share/man/ja/man1/morvekj.1.gz share/man/man1/morvek-filter.1.gz share/man/man3/morvek.3.gz \
+         share/doc/morvek/README.md share/doc/morvek/rules.md \
          share/doc/morvek/copyright share/doc/morvek/changelog.gz include/morvek.h include/morvek_version.h "$lib/libmorvek.a" \
          "$lib/libmorvek.so" "$lib/libmorvek.so.1" "$lib/libmorvek.so.1.3.0" "$lib/pkgconfig/morvek.pc" \
          "$lib/cmake/morvek/morvekConfig.cmake" "$lib/cmake/morvek/morvekConfigVersion.cmake"; do
@@ -20,7 +22,8 @@ for f in bin/morvek bin/morvekj share/man/man1/morvek.1.gz share/man/man1/morvek
 done
 "$prefix/bin/morvek" "$examples/sample.txt" "$prefix/out" >/dev/null
 cmp "$prefix/out" "$examples/sample.expected.txt"
-for page in man1/morvek.1.gz man1/morvekj.1.gz ja/man1/morvekj.1.gz man3/morvek.3.gz; do
+"$prefix/bin/morvek-filter" --dos-text "$examples/sample.txt" | cmp - "$examples/sample.expected.txt"
+for page in man1/morvek.1.gz man1/morvekj.1.gz ja/man1/morvekj.1.gz man1/morvek-filter.1.gz man3/morvek.3.gz; do
   err=$(MANWIDTH=80 LANG=C.UTF-8 man -l "$prefix/share/man/$page" 2>&1 >/dev/null)
   [ -z "$err" ] || { echo "man -l $page: $err"; exit 1; }
   MANWIDTH=80 LANG=C.UTF-8 man -l "$prefix/share/man/$page" | grep -q morvek
@@ -76,3 +79,9 @@ cmp "$work/got2.utf8" "$work/want.utf8"
 cmp "$work/got.sjis" "$examples/sample.expected.txt"
 ! ldd "$work/consumer/from_cpp" | grep -q libmorvek
 ldd "$work/consumer/from_c" | grep -q "libmorvek.so.1 => $prefix/$lib/"
+
+# The README's uninstall: the install's own list, removed, leaves no file.
+rm -rf "$work" "$prefix/out"
+xargs rm -f < "$build/install_manifest.txt"
+left=$(find "$prefix" ! -type d)
+[ -z "$left" ] || { echo "left after the uninstall:"; echo "$left"; exit 1; }

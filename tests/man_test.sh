@@ -4,7 +4,7 @@
 set -euo pipefail
 pages=$1
 fail=0
-for page in "$pages/morvek.1" "$pages/ja/morvekj.1" "$pages/morvek.3"; do
+for page in "$pages/morvek.1" "$pages/ja/morvekj.1" "$pages/morvek.3" "$pages/morvek-filter.1"; do
   out=$(groff -Kutf8 -man -Tutf8 -ww "$page" 2>&1 >/dev/null)
   if [ -n "$out" ]; then echo "groff, $page:"; echo "$out"; fail=1; fi
   if command -v mandoc >/dev/null; then

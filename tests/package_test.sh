@@ -29,7 +29,8 @@ for deb in "$work"/*.deb; do
   dpkg-deb -x "$deb" "$work/root"
 done
 has() { dpkg-deb -c "$work/$1"_*.deb | grep -q " \./usr/$2"; }
-has morvek bin/morvekj && has morvek share/man/ja/man1/morvekj.1.gz
+has morvek bin/morvekj && has morvek share/man/ja/man1/morvekj.1.gz && has morvek bin/morvek-filter &&
+  has morvek share/man/man1/morvek-filter.1.gz && has morvek share/doc/morvek/rules.md
 has libmorvek1 'lib/[^ ]*/libmorvek.so.1 ->' && ! has libmorvek1 'include/'
 has libmorvek-dev include/morvek.h && has libmorvek-dev include/morvek_version.h && has libmorvek-dev 'lib/[^ ]*/libmorvek.a' &&
   has libmorvek-dev 'lib/[^ ]*/pkgconfig/morvek.pc' && has libmorvek-dev share/man/man3/morvek.3.gz
@@ -37,6 +38,7 @@ for program in morvek morvekj; do
   "$work/root/usr/bin/$program" "$examples/sample.txt" "$work/out" >/dev/null
   cmp "$work/out" "$examples/sample.expected.txt"
 done
+"$work/root/usr/bin/morvek-filter" --dos-text "$examples/sample.txt" | cmp - "$examples/sample.expected.txt"
 # The README's example against the unpacked library.
 awk '/^<!-- library example -->$/ { want = 1; next }
      want && /^```/ { if (inside) exit; inside = 1; next }

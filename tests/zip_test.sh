@@ -11,13 +11,13 @@ trap 'rm -rf "$work"' EXIT
 zip=$(ls "$work"/morvek-*-win64.zip)
 (cd "$work" && cmake -E tar xf "$zip")
 root=$work/$(basename "$zip" .zip)
-for f in morvek.exe morvekj.exe morvek.dll lib/libmorvek.dll.a include/morvek.h README.md LICENSE CHANGELOG.md \
-         morvek.txt morvekj.txt morvek.3.txt; do
+for f in morvek.exe morvekj.exe morvek-filter.exe morvek.dll lib/libmorvek.dll.a include/morvek.h README.md LICENSE \
+         CHANGELOG.md rules.md morvek.txt morvekj.txt morvek-filter.txt morvek.3.txt; do
   [ -f "$root/$f" ] || { echo "missing from the ZIP: $f"; exit 1; }
 done
-grep -q 'TRANS_FROM' "$root/morvek.txt"
+grep -q 'TRANS_FROM' "$root/morvek.txt" && grep -q 'in-place' "$root/morvek-filter.txt"
 [ "$(head -1 "$root/morvek.txt" | od -An -c | tr -d ' \n' | tail -c 4)" = '\r\n' ]
-for exe in morvek.exe morvekj.exe morvek.dll; do
+for exe in morvek.exe morvekj.exe morvek-filter.exe morvek.dll; do
   dlls=$(x86_64-w64-mingw32-objdump -p "$root/$exe" | sed -n 's/.*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
   [ "$dlls" = "kernel32.dll msvcrt.dll " ] || { echo "$exe needs: $dlls"; exit 1; }
 done
@@ -26,8 +26,8 @@ exports=$(x86_64-w64-mingw32-objdump -p "$root/morvek.dll" | sed -n '/Ordinal\/N
           sed -n 's/^\s*\[ *[0-9]*\] //p' | sort | tr '\n' ' ')
 declared=$(sed -n 's/^MORVEK_API .*[ *]\(morvek_[a-z_]*\)(.*/\1/p' "$source/include/morvek.h" | sort | tr '\n' ' ')
 [ "$exports" = "$declared" ] || { echo "morvek.dll exports: $exports"; echo "morvek.h declares: $declared"; exit 1; }
-# Both programs are long-path aware: their manifest says so.
-for exe in morvek.exe morvekj.exe; do
+# The programs are long-path aware: their manifest says so.
+for exe in morvek.exe morvekj.exe morvek-filter.exe; do
   x86_64-w64-mingw32-objcopy -O binary --only-section=.rsrc "$root/$exe" "$work/rsrc"
   grep -q '<ws2:longPathAware>true</ws2:longPathAware>' "$work/rsrc" || { echo "$exe has no long-path manifest"; exit 1; }
 done
@@ -36,6 +36,8 @@ for exe in morvek.exe morvekj.exe; do
   (cd "$work" && "$emulator" "$root/$exe" in.txt out.txt >/dev/null)
   cmp "$work/out.txt" "$examples/sample.expected.txt"
 done
+(cd "$work" && "$emulator" "$root/morvek-filter.exe" --dos-text -o out.txt in.txt)
+cmp "$work/out.txt" "$examples/sample.expected.txt"
 
 # The manual's example against the DLL: UTF-8 from standard input.
 sed -n '/^\.SH EXAMPLES/,/^\.SH SEE ALSO/p' "$source/man/morvek.3" | sed -n '/^\.EX/,/^\.EE/p' | sed -n '2,/^\.EE/p' |
