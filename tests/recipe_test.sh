@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Runs each shell block of the README that follows a "<!-- recipe -->" line,
-# as it stands, in a plain bash (as if pasted), with the built programs on
-# PATH: on a UTF-8 notes.txt it must make the right notes-romaji.txt, and on
-# one with a character that code page 932 lacks it must fail and make none.
+# and each example of the PAGEs that follows a '.\" recipe' line, as it
+# stands, in a plain bash (as if pasted), with the built programs on PATH:
+# on a UTF-8 notes.txt it must make the right notes-romaji.txt, and on one
+# with a character that code page 932 lacks it must fail and make none.
+#
+#   recipe_test.sh README PROGRAMS [PAGE...]
 set -euo pipefail
 readme=$1 programs=$2
+shift 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export PATH="$programs:$PATH"
@@ -14,6 +18,18 @@ awk -v dir="$work" '
   want && /^```/ { if (inside) { inside = 0; want = 0; n++ } else { inside = 1 }; next }
   inside { print > (dir "/recipe" n ".sh") }
 ' "$readme"
+# A page's example as the reader sees it: the roff escapes of its text
+# undone.
+for page in "$@"; do
+  awk -v out="$work/recipe-$(basename "$page").sh" '
+    /^\.\\" recipe$/ { want = 1; next }
+    want && /^\.EX$/ { inside = 1; next }
+    inside && /^\.EE$/ { inside = 0; want = 0; next }
+    inside { print > out }
+  ' "$page"
+  [ -s "$work/recipe-$(basename "$page").sh" ] || { echo "no recipe in $page"; exit 1; }
+  sed -i -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\e/\\/g' "$work/recipe-$(basename "$page").sh"
+done
 ls "$work"/recipe*.sh >/dev/null
 
 for recipe in "$work"/recipe*.sh; do
