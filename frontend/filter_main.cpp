@@ -185,14 +185,15 @@ int convert_in_place(const filter_options& o) {
             status = FAILED;
             continue;
         }
-        std::string made;
-        const host_file f = host_create_beside(name, &made);
+        std::string made(std::strlen(name) + 64, '\0');
+        const host_file f = host_create_beside(name, made.data(), made.size());
         if (f == NO_FILE) {
             say_error(name, reason_of(host_last_error()));
             close_input(in);
             status = FAILED;
             continue;
         }
+        made.resize(std::strlen(made.c_str()));
         bool ok = host_copy_permissions(f, name);
         if (!ok) say_error(made.c_str(), reason_of(host_last_error()));
         file_stream* out = open_stream(f, STREAM_WRITE);

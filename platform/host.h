@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace morvek {
 
@@ -38,10 +37,11 @@ struct host_identity {
 host_identity host_identity_of(host_file f);
 bool host_same_file(const host_identity& a, const host_identity& b);
 
-// A new file in the folder of `name`, open for writing, and its name in
-// *made; host_copy_permissions gives it those of `name` (its mode, or its
-// attributes), and host_rename puts it in place of `name` in one step.
-host_file host_create_beside(const char* name, std::string* made);
+// A new file in the folder of `name`, open for writing, with its name in
+// `made` (capacity bytes; strlen(name) + 64 is enough); host_copy_permissions
+// gives it those of `name` (its mode, or its attributes), and host_rename
+// puts it in place of `name` in one step.
+host_file host_create_beside(const char* name, char* made, std::size_t capacity);
 bool host_copy_permissions(host_file f, const char* name);
 bool host_rename(const char* from, const char* to);
 bool host_remove(const char* name);
@@ -49,7 +49,8 @@ bool host_remove(const char* name);
 // Why the last call of this layer that failed did (an errno, or Windows'
 // error code), and that reason in the host's own words.
 int host_last_error();
-std::string host_error_text(int error);
+// (The text stays until the next call.)
+const char* host_error_text(int error);
 
 host_file host_standard_input();
 host_file host_standard_output();

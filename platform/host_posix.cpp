@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -89,10 +90,17 @@ bool host_same_file(const host_identity& a, const host_identity& b) {
     return a.valid && b.valid && a.volume == b.volume && std::memcmp(a.id, b.id, sizeof a.id) == 0;
 }
 
-host_file host_create_beside(const char* name, std::string* made) {
+host_file host_create_beside(const char* name, char* made, std::size_t capacity) {
     // NAME.morvek-XXXXXX, which mkstemp makes unique.
-    *made = std::string(name) + ".morvek-XXXXXX";
-    const int fd = ::mkstemp(made->data());
+    constexpr char SUFFIX[] = ".morvek-XXXXXX";
+    const std::size_t n = std::strlen(name);
+    if (n + sizeof SUFFIX > capacity) {
+        last_error = ENAMETOOLONG;
+        return NO_FILE;
+    }
+    std::memcpy(made, name, n);
+    std::memcpy(made + n, SUFFIX, sizeof SUFFIX);
+    const int fd = ::mkstemp(made);
     if (fd < 0) return failed(NO_FILE);
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     return fd;
@@ -110,7 +118,7 @@ bool host_remove(const char* name) { return ::unlink(name) == 0 || failed(false)
 
 int host_last_error() { return last_error; }
 
-std::string host_error_text(int error) { return std::strerror(error); }
+const char* host_error_text(int error) { return std::strerror(error); }
 
 host_file host_standard_input() { return 0; }
 host_file host_standard_output() { return 1; }

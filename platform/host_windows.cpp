@@ -287,12 +287,18 @@ bool host_same_file(const host_identity& a, const host_identity& b) {
     return a.valid && b.valid && a.volume == b.volume && std::memcmp(a.id, b.id, sizeof a.id) == 0;
 }
 
-host_file host_create_beside(const char* name, std::string* made) {
+host_file host_create_beside(const char* name, char* made, std::size_t capacity) {
     std::wstring path = wide(name);
     const std::size_t slash = path.find_last_of(L"\\/:");
     std::wstring folder = slash == std::wstring::npos ? L"." : path.substr(0, slash + 1);
     wchar_t temp[MAX_PATH + 1];
     if (GetTempFileNameW(folder.c_str(), L"mvk", 0, temp) == 0) return failed(NO_FILE);
+    const std::string name_made = narrow(temp);
+    if (name_made.size() >= capacity) {
+        DeleteFileW(temp);
+        last_error = ERROR_FILENAME_EXCED_RANGE;
+        return NO_FILE;
+    }
     HANDLE h = CreateFileW(temp, GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -300,7 +306,7 @@ host_file host_create_beside(const char* name, std::string* made) {
         DeleteFileW(temp);
         return NO_FILE;
     }
-    *made = narrow(temp);
+    std::memcpy(made, name_made.c_str(), name_made.size() + 1);
     return file_of(h);
 }
 
@@ -324,18 +330,19 @@ bool host_remove(const char* name) { return DeleteFileW(long_path_form(wide(name
 
 int host_last_error() { return static_cast<int>(last_error); }
 
-std::string host_error_text(int error) {
+const char* host_error_text(int error) {
+    static std::string words;
     wchar_t* text = nullptr;
     const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                        FORMAT_MESSAGE_IGNORE_INSERTS,
                                    nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0,
                                    nullptr);
-    std::string words = n > 0 ? narrow(std::wstring_view(text, n)) : "error " + std::to_string(error);
+    words = n > 0 ? narrow(std::wstring_view(text, n)) : "error " + std::to_string(error);
     if (text != nullptr) LocalFree(text);
     // One line, as strerror gives it: without the period and line end.
     while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' || words.back() == '.'))
         words.pop_back();
-    return words;
+    return words.c_str();
 }
 
 host_file host_standard_input() { return std_in; }

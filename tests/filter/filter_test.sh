@@ -192,6 +192,8 @@ check "appending to the input" 1 "" "morvek-filter: same.txt: input file is outp
 " "mfr 'same.txt >> same.txt'"
 check "standard input appended to itself" 1 "" "morvek-filter: standard input: input file is output file
 " "mf >> same.txt < same.txt"
+check "- appended to itself, among other files" 1 "" "morvek-filter: standard input: input file is output file
+" "mf utf8.txt - >> same.txt < same.txt"
 [ "$(cat same.txt)" = "$(cat utf8.txt)" ] || fail "the input was changed"
 
 # Files that cannot be read: said, the others converted, status 1.
