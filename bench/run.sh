@@ -39,7 +39,8 @@ build=${BUILD:-$scratch/build}
 if [ -z "${BUILD:-}" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVEK_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target morvek make_corpus convert_file pieces_bench >/dev/null
+cmake --build "$build" -j "$(nproc)" --target morvek morvek-filter make_corpus convert_file pieces_bench \
+  >/dev/null
 morvek=$build/morvek
 
 # Synthetic corpora. One kana run of half the size stands for "a very long
@@ -129,6 +130,40 @@ for corpus, what in (("ja-manpages-crlf", "CR LF"), ("ja-manpages-utf8", "UTF-8"
         print(f"{what} against LF Shift-JIS, time of the same pages: {medians[corpus] / medians['ja-manpages']:.2f}")
 PY
 echo "(medians of $runs runs, on processors $cpus; files in $scratch)"
+
+# morvek-filter against morvek on the same file, in paired rounds: with
+# --dos-text it does morvek's work and writes the same bytes; without it,
+# as a Unix user runs it, it also looks for the encoding. UTF-8 has no
+# morvek, so there it is against convert_file, the library's plain stream.
+if [ "${#real[@]}" -gt 0 ]; then
+  filter=$build/morvek-filter
+  "$filter" --dos-text -o "$scratch/out-filter" "$scratch/ja-manpages.txt"
+  "$morvek" "$scratch/ja-manpages.txt" "$scratch/out-morvek" >/dev/null
+  cmp "$scratch/out-filter" "$scratch/out-morvek"
+  "${pin[@]}" python3 - "$runs" "$scratch" <<PY
+import statistics, subprocess, sys, time
+runs, scratch = int(sys.argv[1]), sys.argv[2]
+sjis, utf8 = f"{scratch}/ja-manpages.txt", f"{scratch}/ja-manpages-utf8.txt"
+out = f"{scratch}/out-pair"
+pairs = [
+    ("Shift-JIS, DOS text", ["$morvek", sjis, out], ["$filter", "--dos-text", "-o", out, sjis]),
+    ("Shift-JIS, as it is", ["$morvek", sjis, out], ["$filter", "-o", out, sjis]),
+    ("UTF-8, DOS text", ["$build/bench/convert_file", "utf-8", "1", utf8, out], ["$filter", "--dos-text", "-o", out, utf8]),
+    ("UTF-8, as it is", ["$build/bench/convert_file", "utf-8", "0", utf8, out], ["$filter", "-o", out, utf8]),
+]
+print(f"{'morvek-filter against':22} {'the other, s':>13} {'morvek-filter, s':>17} {'ratio':>6}")
+for name, other, filter in pairs:
+    times = {"other": [], "filter": []}
+    for round in range(runs + 1):  # the first round warms up
+        for key, argv in (("other", other), ("filter", filter)) if round % 2 else (("filter", filter), ("other", other)):
+            start = time.perf_counter()
+            subprocess.run(argv, stdout=subprocess.DEVNULL, check=True)
+            if round > 0:
+                times[key].append(time.perf_counter() - start)
+    o, f = statistics.median(times["other"]), statistics.median(times["filter"])
+    print(f"{name:22} {o:13.3f} {f:17.3f} {f / o:6.2f}")
+PY
+fi
 
 # The library in memory on the real text: small pieces and one call per
 # line against one call on the whole text, and the capitalised styles
