@@ -151,6 +151,8 @@ pairs = [
     ("UTF-8, DOS text", ["$build/bench/convert_file", "utf-8", "1", utf8, out], ["$filter", "--dos-text", "-o", out, utf8]),
     ("UTF-8, as it is", ["$build/bench/convert_file", "utf-8", "0", utf8, out], ["$filter", "-o", out, utf8]),
 ]
+# The ratio is the median of each round's ratio, as in compare.py: a round's
+# two runs meet the same moods of the machine.
 print(f"{'morvek-filter against':22} {'the other, s':>13} {'morvek-filter, s':>17} {'ratio':>6}")
 for name, other, filter in pairs:
     times = {"other": [], "filter": []}
@@ -161,7 +163,8 @@ for name, other, filter in pairs:
             if round > 0:
                 times[key].append(time.perf_counter() - start)
     o, f = statistics.median(times["other"]), statistics.median(times["filter"])
-    print(f"{name:22} {o:13.3f} {f:17.3f} {f / o:6.2f}")
+    ratio = statistics.median(b / a for a, b in zip(times["other"], times["filter"]))
+    print(f"{name:22} {o:13.3f} {f:17.3f} {ratio:6.2f}")
 PY
 fi
 

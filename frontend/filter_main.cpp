@@ -2,9 +2,8 @@
 // Unix filter: the files in turn, or standard input, to standard output or
 // one file, or each file in its own place; errors on standard error in the
 // system's words, and nothing printed on success.
+#include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "frontend/convert_stream.h"
 #include "frontend/filter_options.h"
@@ -46,17 +45,19 @@ constexpr const char* HELP =
     "The exit status is 0 when every file converted, 1 after any error, and 2\n"
     "for a command line that is no use of the program. See morvek-filter(1).\n";
 
-void write_text(file_stream* s, const std::string& text) {
-    write_bytes(s, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+void write_text(file_stream* s, const char* text) {
+    write_bytes(s, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
 }
 
 // One line on standard error, as "morvek-filter: what: reason".
-void say_error(const std::string& what, const std::string& reason) {
-    write_text(standard_error(), std::string(NAME) + ": " + what + ": " + reason + "\n");
-    flush_output(standard_error());
+void say_error(const char* what, const char* reason) {
+    file_stream* e = standard_error();
+    const char* line[] = {NAME, ": ", what, ": ", reason, "\n"};
+    for (const char* piece : line) write_text(e, piece);
+    flush_output(e);
 }
 
-std::string reason_of(int error) { return host_error_text(error); }
+const char* reason_of(int error) { return host_error_text(error); }
 
 // What closes a standard stream that the shell left closed says.
 constexpr const char* CLOSED_STREAM = "Bad file descriptor";
@@ -154,10 +155,11 @@ void close_input(file_stream* in) {
 
 // Whether any input is the output file (whatever the names), which would be
 // emptied before it is read: said, and refused before anything is written.
-bool output_is_an_input(const std::vector<const char*>& files, host_file output) {
+bool output_is_an_input(char** files, int count, host_file output) {
     const host_identity out = host_identity_of(output);
     if (!out.valid) return false;
-    for (const char* name : files) {
+    for (int i = 0; i < count; ++i) {
+        const char* name = files[i];
         host_identity in{};
         if (is_stdin(name)) {
             in = host_identity_of(host_standard_input());
@@ -179,45 +181,52 @@ bool output_is_an_input(const std::vector<const char*>& files, host_file output)
 // once whole and closed; after a failure the file stays as it was.
 int convert_in_place(const filter_options& o) {
     int status = 0;
-    for (const char* name : o.files) {
+    for (int i = 0; i < o.file_count; ++i) {
+        const char* name = o.files[i];
         file_stream* in = open_input(name);
         if (in == nullptr) {
             status = FAILED;
             continue;
         }
-        std::string made(std::strlen(name) + 64, '\0');
-        const host_file f = host_create_beside(name, made.data(), made.size());
+        // The new file's name: at most 64 bytes longer.
+        const std::size_t capacity = std::strlen(name) + 64;
+        char* made = static_cast<char*>(std::malloc(capacity));
+        const host_file f = made == nullptr ? NO_FILE : host_create_beside(name, made, capacity);
         if (f == NO_FILE) {
-            say_error(name, reason_of(host_last_error()));
+            say_error(name, made == nullptr ? "out of memory" : reason_of(host_last_error()));
+            std::free(made);
             close_input(in);
             status = FAILED;
             continue;
         }
-        made.resize(std::strlen(made.c_str()));
         bool ok = host_copy_permissions(f, name);
-        if (!ok) say_error(made.c_str(), reason_of(host_last_error()));
+        if (!ok) say_error(made, reason_of(host_last_error()));
         file_stream* out = open_stream(f, STREAM_WRITE);
         ok = ok && convert_file(in, name, out, o);
         close_input(in);
         if (!close_stream(out) && ok) {
-            say_error(made.c_str(), reason_of(out->error));
+            say_error(made, reason_of(out->error));
             ok = false;
         }
-        if (ok && !host_rename(made.c_str(), name)) {
+        if (ok && !host_rename(made, name)) {
             say_error(name, reason_of(host_last_error()));
             ok = false;
         }
         if (!ok) {
-            host_remove(made.c_str());
+            host_remove(made);
             status = FAILED;
         }
+        std::free(made);
     }
     return status;
 }
 
 int run(const filter_options& o) {
-    std::vector<const char*> files = o.files;
-    if (files.empty() && !o.table) files.push_back("-");
+    // No names: standard input.
+    static char standard_input_name[] = "-";
+    static char* only_standard_input[] = {standard_input_name};
+    char** files = o.file_count == 0 && !o.table ? only_standard_input : o.files;
+    const int file_count = o.file_count == 0 && !o.table ? 1 : o.file_count;
     // The output: a file, opened without emptying until the inputs are
     // known to be other files, or standard output.
     file_stream* out = nullptr;
@@ -227,7 +236,7 @@ int run(const filter_options& o) {
             say_error(o.output, reason_of(host_last_error()));
             return FAILED;
         }
-        if (output_is_an_input(files, f)) {
+        if (output_is_an_input(files, file_count, f)) {
             host_close(f);
             return FAILED;
         }
@@ -242,14 +251,15 @@ int run(const filter_options& o) {
             say_error("standard output", CLOSED_STREAM);
             return FAILED;
         }
-        if (output_is_an_input(files, host_standard_output())) return FAILED;
+        if (output_is_an_input(files, file_count, host_standard_output())) return FAILED;
         out = standard_output();
     }
     int status = 0;
     if (o.table) {
         write_table(out, o.style, o.encoding == FILTER_SHIFT_JIS ? MORVEK_SHIFT_JIS : MORVEK_UTF8, o.dos_text);
     } else {
-        for (const char* name : files) {
+        for (int i = 0; i < file_count; ++i) {
+            const char* name = files[i];
             file_stream* in = open_input(name);
             if (in == nullptr) {
                 status = FAILED;
@@ -275,19 +285,24 @@ int main(int argc, char** argv) {
     using namespace morvek;
     start_process(&argc, &argv);
     filter_options o;
-    std::string error;
+    char error[FILTER_ERROR_CAPACITY];
     int status = 0;
-    if (!read_filter_options(argc, argv, &o, &error)) {
-        write_text(standard_error(), std::string(NAME) + ": " + error + "\n" + USAGE_LINE +
-                                         "Try 'morvek-filter --help' for more information.\n");
+    if (!read_filter_options(argc, argv, &o, error)) {
+        const char* lines[] = {NAME, ": ", error, "\n", USAGE_LINE, "Try 'morvek-filter --help' for more information.\n"};
+        for (const char* piece : lines) write_text(standard_error(), piece);
         status = USAGE;
     } else if (o.help || o.version) {
         if (host_standard_missing(1)) {
             say_error("standard output", CLOSED_STREAM);
             status = FAILED;
         } else {
-            write_text(standard_output(), o.help ? std::string(USAGE_LINE) + HELP
-                                                 : std::string(NAME) + " (morvek) " + morvek_version() + "\n");
+            if (o.help) {
+                write_text(standard_output(), USAGE_LINE);
+                write_text(standard_output(), HELP);
+            } else {
+                const char* line[] = {NAME, " (morvek) ", morvek_version(), "\n"};
+                for (const char* piece : line) write_text(standard_output(), piece);
+            }
             if (!close_stream(standard_output())) {
                 say_error("standard output", reason_of(standard_output()->error));
                 status = FAILED;

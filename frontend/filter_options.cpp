@@ -1,5 +1,7 @@
 #include "frontend/filter_options.h"
 
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "morvek.h"
@@ -41,26 +43,34 @@ constexpr option OPTIONS[] = {
     {"in-place", 0, false}, {"table", 0, false}, {"help", 'h', false}, {"version", 0, false},
 };
 
-// Sets what option `o` says, with its value; false with *error for a value
+using error_text = char (&)[FILTER_ERROR_CAPACITY];
+
+// Whether two names are the same, ASCII letters in either case.
+bool same_name(const char* a, const char* b) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 0x20 : c; };
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (lower(static_cast<unsigned char>(*a)) != lower(static_cast<unsigned char>(*b))) return false;
+    return *a == *b;
+}
+
+// Sets what option `o` says, with its value; false with `error` for a value
 // it does not take.
-bool apply(const option& o, const char* value, filter_options* f, std::string* error) {
+bool apply(const option& o, const char* value, filter_options* f, error_text error) {
     if (std::strcmp(o.name, "style") == 0) {
         f->style = style_of_name(value);
         if (f->style >= 0) return true;
-        *error = std::string("invalid style '") + value +
-                 "' (choose from upper, lower, capital, wide-upper, wide-lower, wide-capital)";
+        std::snprintf(error, sizeof error,
+                      "invalid style '%s' (choose from upper, lower, capital, wide-upper, wide-lower, wide-capital)",
+                      value);
         return false;
     }
     if (std::strcmp(o.name, "encoding") == 0) {
-        std::string lowered(value);
-        for (char& c : lowered)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
         for (const named_encoding& e : ENCODING_NAMES)
-            if (lowered == e.name) {
+            if (same_name(value, e.name)) {
                 f->encoding = e.encoding;
                 return true;
             }
-        *error = std::string("invalid encoding '") + value + "' (choose from auto, utf-8, shift_jis)";
+        std::snprintf(error, sizeof error, "invalid encoding '%s' (choose from auto, utf-8, shift_jis)", value);
         return false;
     }
     if (std::strcmp(o.name, "output") == 0) f->output = value;
@@ -72,36 +82,43 @@ bool apply(const option& o, const char* value, filter_options* f, std::string* e
     return true;
 }
 
-// A long option by its name, or a prefix of one name alone.
-const option* long_option(const std::string& name, std::string* error) {
+// A long option by its name (the first `length` bytes of `name`), or a
+// prefix of one name alone.
+const option* long_option(const char* name, std::size_t length, error_text error) {
     const option* found = nullptr;
     int prefixes = 0;
     for (const option& o : OPTIONS) {
-        if (name == o.name) return &o;
-        if (std::strncmp(o.name, name.c_str(), name.size()) == 0) {
-            found = &o;
-            ++prefixes;
-        }
+        if (std::strncmp(o.name, name, length) != 0) continue;
+        if (o.name[length] == '\0') return &o;
+        found = &o;
+        ++prefixes;
     }
     if (prefixes == 1) return found;
-    *error = (prefixes == 0 ? "unrecognized option '--" : "option '--") + name + (prefixes == 0 ? "'" : "' is ambiguous");
+    const int shown = static_cast<int>(length);
+    if (prefixes == 0)
+        std::snprintf(error, sizeof error, "unrecognized option '--%.*s'", shown, name);
+    else
+        std::snprintf(error, sizeof error, "option '--%.*s' is ambiguous", shown, name);
     return nullptr;
 }
 
 }  // namespace
 
-int style_of_name(const std::string& name) {
+int style_of_name(const char* name) {
     for (const named_style& s : STYLE_NAMES)
-        if (name == s.name) return s.style;
+        if (std::strcmp(name, s.name) == 0) return s.style;
     return -1;
 }
 
-bool read_filter_options(int argc, char** argv, filter_options* f, std::string* error) {
+bool read_filter_options(int argc, char** argv, filter_options* f, error_text error) {
     bool options_end = false;
+    f->files = argv + 1;
+    f->file_count = 0;
     for (int i = 1; i < argc; ++i) {
-        const char* word = argv[i];
+        char* word = argv[i];
         if (options_end || word[0] != '-' || word[1] == '\0') {
-            f->files.push_back(word);  // a name, or "-"
+            // A name, or "-": moved to the front, over words already read.
+            f->files[f->file_count++] = word;
             continue;
         }
         if (word[1] == '-') {
@@ -109,22 +126,19 @@ bool read_filter_options(int argc, char** argv, filter_options* f, std::string* 
                 options_end = true;
                 continue;
             }
-            std::string name(word + 2);
-            const char* value = nullptr;
-            const std::size_t equals = name.find('=');
-            if (equals != std::string::npos) {
-                value = word + 2 + equals + 1;
-                name.resize(equals);
-            }
-            const option* o = long_option(name, error);
+            const char* name = word + 2;
+            const char* equals = std::strchr(name, '=');
+            const std::size_t length = equals != nullptr ? static_cast<std::size_t>(equals - name) : std::strlen(name);
+            const char* value = equals != nullptr ? equals + 1 : nullptr;
+            const option* o = long_option(name, length, error);
             if (o == nullptr) return false;
             if (!o->value && value != nullptr) {
-                *error = std::string("option '--") + o->name + "' doesn't allow an argument";
+                std::snprintf(error, sizeof error, "option '--%s' doesn't allow an argument", o->name);
                 return false;
             }
             if (o->value && value == nullptr) {
                 if (i + 1 == argc) {
-                    *error = std::string("option '--") + o->name + "' requires an argument";
+                    std::snprintf(error, sizeof error, "option '--%s' requires an argument", o->name);
                     return false;
                 }
                 value = argv[++i];
@@ -141,7 +155,7 @@ bool read_filter_options(int argc, char** argv, filter_options* f, std::string* 
             for (const option& each : OPTIONS)
                 if (each.letter == *c) o = &each;
             if (o == nullptr) {
-                *error = std::string("invalid option -- '") + *c + "'";
+                std::snprintf(error, sizeof error, "invalid option -- '%c'", *c);
                 return false;
             }
             const char* value = nullptr;
@@ -151,7 +165,7 @@ bool read_filter_options(int argc, char** argv, filter_options* f, std::string* 
                 } else if (i + 1 < argc) {
                     value = argv[++i];
                 } else {
-                    *error = std::string("option requires an argument -- '") + *c + "'";
+                    std::snprintf(error, sizeof error, "option requires an argument -- '%c'", *c);
                     return false;
                 }
             }
@@ -161,22 +175,22 @@ bool read_filter_options(int argc, char** argv, filter_options* f, std::string* 
         }
     }
     if (f->in_place && f->output != nullptr) {
-        *error = "--in-place and -o cannot go together";
+        std::snprintf(error, sizeof error, "--in-place and -o cannot go together");
         return false;
     }
     if (f->in_place) {
-        if (f->files.empty()) {
-            *error = "--in-place needs the names of files";
+        if (f->file_count == 0) {
+            std::snprintf(error, sizeof error, "--in-place needs the names of files");
             return false;
         }
-        for (const char* name : f->files)
-            if (std::strcmp(name, "-") == 0) {
-                *error = "--in-place cannot convert standard input";
+        for (int k = 0; k < f->file_count; ++k)
+            if (std::strcmp(f->files[k], "-") == 0) {
+                std::snprintf(error, sizeof error, "--in-place cannot convert standard input");
                 return false;
             }
     }
-    if (f->table && (!f->files.empty() || f->in_place)) {
-        *error = "--table reads no file";
+    if (f->table && (f->file_count != 0 || f->in_place)) {
+        std::snprintf(error, sizeof error, "--table reads no file");
         return false;
     }
     return true;

@@ -4,9 +4,6 @@
 // before names that begin with a dash, "-" for standard input.
 #pragma once
 
-#include <string>
-#include <vector>
-
 namespace morvek {
 
 enum filter_encoding { FILTER_AUTO, FILTER_UTF8, FILTER_SHIFT_JIS };
@@ -20,15 +17,21 @@ struct filter_options {
     bool table = false;
     bool help = false;
     bool version = false;
-    std::vector<const char*> files;
+    // The file names, in order: gathered at the front of argv, as
+    // getopt_long permutes it.
+    char** files = nullptr;
+    int file_count = 0;
 };
 
+// Room for the reason a command line is wrong.
+inline constexpr int FILTER_ERROR_CAPACITY = 512;
+
 // False for a command line that is no use of the program, with the reason
-// in *error, for the usage line.
-bool read_filter_options(int argc, char** argv, filter_options* o, std::string* error);
+// in `error`, for the usage line.
+bool read_filter_options(int argc, char** argv, filter_options* o, char (&error)[FILTER_ERROR_CAPACITY]);
 
 // The style's number for a name (upper, lower, capital, wide-upper,
 // wide-lower, wide-capital), or -1.
-int style_of_name(const std::string& name);
+int style_of_name(const char* name);
 
 }  // namespace morvek

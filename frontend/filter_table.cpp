@@ -1,6 +1,6 @@
 #include "frontend/filter_table.h"
 
-#include <string>
+#include <cstddef>
 
 #include "morvek.h"
 
@@ -21,75 +21,83 @@ unsigned in_script(unsigned point, bool to_katakana) {
     return to_katakana && point < 0x30A0 ? point + TO_KATAKANA : point;
 }
 
-// A kana in the encoding: UTF-8, or its Shift-JIS code (the katakana row
-// skips the second byte 0x7F).
-void put(std::string& s, unsigned point, int encoding) {
+// A few kana in the encoding: at most three codes of three bytes.
+struct kana_text {
+    char bytes[16];
+    std::size_t size;
+};
+
+// A kana appended in the encoding: UTF-8, or its Shift-JIS code (the
+// katakana row skips the second byte 0x7F).
+void put(kana_text* t, unsigned point, int encoding) {
+    char* p = t->bytes + t->size;
     if (encoding == MORVEK_UTF8) {
-        s += static_cast<char>(0xE0 | point >> 12);
-        s += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point == LONG_VOWEL_MARK) {
-        s += "\x81\x5b";
+        p[0] = static_cast<char>(0xE0 | point >> 12);
+        p[1] = static_cast<char>(0x80 | (point >> 6 & 0x3F));
+        p[2] = static_cast<char>(0x80 | (point & 0x3F));
+        t->size += 3;
+        return;
+    }
+    if (point == LONG_VOWEL_MARK) {
+        p[0] = '\x81';
+        p[1] = '\x5b';
     } else if (point < 0x30A0) {
-        s += '\x82';
-        s += static_cast<char>(0x9F + (point - 0x3041));
+        p[0] = '\x82';
+        p[1] = static_cast<char>(0x9F + (point - 0x3041));
     } else {
         const unsigned k = point - 0x30A1;
-        s += '\x83';
-        s += static_cast<char>(0x40 + k + (k >= 0x3F ? 1 : 0));
+        p[0] = '\x83';
+        p[1] = static_cast<char>(0x40 + k + (k >= 0x3F ? 1 : 0));
     }
+    t->size += 2;
 }
 
-std::string romaji(const std::string& kana, int style, int encoding) {
-    std::string out(morvek_bound(kana.size(), encoding, 0), '\0');
-    const ptrdiff_t n = morvek_convert(kana.data(), kana.size(), out.data(), out.size(), style, encoding, 0);
-    out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return out;
+kana_text of(unsigned first, unsigned second, int encoding) {
+    kana_text t{};
+    put(&t, first, encoding);
+    if (second != 0) put(&t, second, encoding);
+    return t;
 }
 
-// A tab and the romaji of `kana`, appended on their own (GCC 12 warns
-// wrongly of "x" + s).
-void field(std::string& text, const std::string& kana, int style, int encoding) {
-    text += '\t';
-    text += romaji(kana, style, encoding);
+void write_text(file_stream* out, const char* p, std::size_t n) {
+    write_bytes(out, reinterpret_cast<const unsigned char*>(p), n);
+}
+
+void write_kana(file_stream* out, const kana_text& t) { write_text(out, t.bytes, t.size); }
+
+// A tab and the romaji of `t`, as the converter writes them.
+void write_field(file_stream* out, const kana_text& t, int style, int encoding) {
+    char romaji[64];
+    const ptrdiff_t n = morvek_convert(t.bytes, t.size, romaji, sizeof romaji, style, encoding, 0);
+    write_text(out, "\t", 1);
+    if (n > 0) write_text(out, romaji, static_cast<std::size_t>(n));
 }
 
 }  // namespace
 
 void write_table(file_stream* out, int style, int encoding, bool dos_text) {
     const char* line_end = dos_text ? "\r\n" : "\n";
-    std::string text = "kana\talone";
+    const std::size_t line_end_size = dos_text ? 2 : 1;
+    write_text(out, "kana\talone", 10);
     for (unsigned small : SMALL) {
-        text += "\t";
-        put(text, small, encoding);
+        write_text(out, "\t", 1);
+        write_kana(out, of(small, 0, encoding));
     }
-    text += "\t";
-    put(text, SMALL_TSU, encoding);
-    text += "+\t+";
-    put(text, LONG_VOWEL_MARK, encoding);
-    text += line_end;
+    write_text(out, "\t", 1);
+    write_kana(out, of(SMALL_TSU, 0, encoding));
+    write_text(out, "+\t+", 3);
+    write_kana(out, of(LONG_VOWEL_MARK, 0, encoding));
+    write_text(out, line_end, line_end_size);
     for (int i = 0; i < KANA; ++i) {
         const unsigned point = kana_point(i);
         const bool k = katakana(point);
-        std::string kana;
-        put(kana, point, encoding);
-        text += kana;
-        field(text, kana, style, encoding);
-        for (unsigned small : SMALL) {
-            std::string pair = kana;
-            put(pair, in_script(small, k), encoding);
-            field(text, pair, style, encoding);
-        }
-        std::string tsu;
-        put(tsu, in_script(SMALL_TSU, k), encoding);
-        tsu += kana;
-        field(text, tsu, style, encoding);
-        std::string marked = kana;
-        put(marked, LONG_VOWEL_MARK, encoding);
-        field(text, marked, style, encoding);
-        text += line_end;
+        write_kana(out, of(point, 0, encoding));
+        write_field(out, of(point, 0, encoding), style, encoding);
+        for (unsigned small : SMALL) write_field(out, of(point, in_script(small, k), encoding), style, encoding);
+        write_field(out, of(in_script(SMALL_TSU, k), point, encoding), style, encoding);
+        write_field(out, of(point, LONG_VOWEL_MARK, encoding), style, encoding);
+        write_text(out, line_end, line_end_size);
     }
-    write_bytes(out, reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
 }  // namespace morvek
