@@ -408,10 +408,8 @@ TEST(Styles, ManyRunsAcrossPieces) {
 // one script at a time: stretches where runs go on and on.
 std::string random_text(unsigned seed, std::size_t size, unsigned kana_share = 0) {
     std::string s;
-    auto next = [&seed](unsigned n) {
-        seed = seed * 1103515245 + 12345;
-        return (seed >> 8) % n;
-    };
+    test_random random{seed};
+    auto next = [&random](unsigned n) { return random_below(&random, n); };
     auto code = [&s](unsigned b, unsigned t) {
         s += static_cast<char>(b);
         s += static_cast<char>(t);
@@ -475,10 +473,8 @@ std::string random_text(unsigned seed, std::size_t size, unsigned kana_share = 0
 // bytes, E3 before anything.
 std::string random_utf8(unsigned seed, std::size_t size, unsigned kana_share = 0) {
     std::string s;
-    auto next = [&seed](unsigned n) {
-        seed = seed * 1103515245 + 12345;
-        return (seed >> 8) % n;
-    };
+    test_random random{seed};
+    auto next = [&random](unsigned n) { return random_below(&random, n); };
     auto point = [&s](unsigned p) { put_utf8(s, p); };
     bool katakana = false;
     while (s.size() < size) {
@@ -657,10 +653,9 @@ TEST(TextConversion, NoneWithoutTheFlag) {
 // conversion gives, wherever the steps and the pieces fall.
 TEST(TextConversion, BulkCopyMatchesByteByByte) {
     std::string in;
-    unsigned seed = 12345;
+    test_random random{12345};
     for (int i = 0; i < 300000; ++i) {
-        seed = seed * 1103515245 + 12345;
-        unsigned r = (seed >> 16) % 100;
+        const unsigned r = random_below(&random, 100);
         in += r < 3 ? '\n' : r < 4 ? '\r' : r < 5 ? '\t' : static_cast<char>(' ' + r % 90);
     }
     in += "\x1a tail";

@@ -77,14 +77,13 @@ TEST(KanaActions, MatchTheRulesAfterEveryEnding) {
 TEST(KanaActions, MatchTheRulesAlongRandomRuns) {
     auto rules = std::make_unique<classed_romaji>();
     auto table = std::make_unique<classed_romaji>();
-    unsigned seed = 7;
+    test_random random{7};
     for (int run = 0; run < 4000; ++run) {
         set_letters(rules.get(), "");
         set_letters(table.get(), "");
         for (int i = 0; i < 200; ++i) {
-            seed = seed * 1103515245 + 12345;
             // Favour the kana that rewrite: small tsu, vowels and small kana.
-            unsigned r = (seed >> 16) % 160;
+            const unsigned r = random_below(&random, 160);
             int k = r < 86 ? static_cast<int>(r) : (r < 100 ? 34 : static_cast<int>(r % 11) * 2 % 10);
             apply_kana_rules(&rules->p, kana_code_of_index(k));
             apply_kana(table.get(), kana_code_of_index(k));

@@ -22,6 +22,16 @@ std::string hex(const std::string& bytes);
 // Appends the UTF-8 form of a code point below U+10000.
 void put_utf8(std::string& s, unsigned point);
 
+// The tests' random numbers: the same sequence from a seed on every host
+// and every run, so that a failure can be run again.
+struct test_random {
+    unsigned state;
+};
+inline unsigned random_below(test_random* r, unsigned n) {
+    r->state = r->state * 1103515245u + 12345u;
+    return (r->state >> 8) % n;
+}
+
 // How a test converts: the style, the encoding and the flags of the API.
 struct options {
     letter_style style = STYLE_UPPER;

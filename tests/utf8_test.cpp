@@ -39,11 +39,8 @@ TEST(Utf8, AsShiftJisOnRandomText) {
                                     0x6771, 0x4EAC, 0x5B57, 0xFF21, 0xFF41, 0xFF10, 0x0391, 0x0410, 0x2460};
     for (unsigned p = 0x3041; p <= 0x3093; ++p) points.push_back(p);
     for (unsigned p = 0x30A1; p <= 0x30F6; ++p) points.push_back(p);
-    unsigned seed = 99;
-    auto next = [&seed](unsigned n) {
-        seed = seed * 1103515245 + 12345;
-        return (seed >> 8) % n;
-    };
+    test_random random{99};
+    auto next = [&random](unsigned n) { return random_below(&random, n); };
     for (int text = 0; text < 60; ++text) {
         std::string utf8;
         const std::size_t size = 200 + next(3000);
