@@ -1,10 +1,17 @@
 """The package: the rules through romanize and convert in every style and
 both encodings, pieces cut anywhere, constant memory, errors and odd
 inputs, threads, and the same bytes as the morvek program."""
+import array
+import copy
+import doctest
+import mmap
 import os
+import pickle
+import pydoc
 import random
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import tracemalloc
@@ -125,7 +132,7 @@ def test_large_text_in_pieces_in_constant_memory():
 def test_large_inputs_whole():
     text = "がっこうへいきます。" * 2_000_000  # 60 MB of UTF-8
     assert morvek.romanize(text) == "GAKKOHEKIMASU。" * 2_000_000
-    assert morvek.convert(text.encode("cp932")) == "GAKKOHEKIMASU。".encode("cp932") * 2_000_000
+    assert morvek.convert(text.encode("cp932"), encoding="cp932") == "GAKKOHEKIMASU。".encode("cp932") * 2_000_000
 
 
 def test_errors_name_what_is_wrong():
@@ -139,10 +146,17 @@ def test_errors_name_what_is_wrong():
         morvek.convert(12345)
     with pytest.raises(ValueError, match="'upper', 'lower'"):
         morvek.romanize("か", "shouty")
-    with pytest.raises(ValueError, match="'shift_jis', 'utf-8'"):
+    with pytest.raises(ValueError, match="'utf-8', 'shift_jis', 'cp932'"):
         morvek.convert(b"", encoding="latin-1")
-    with pytest.raises(ValueError, match="'shift_jis', 'utf-8'"):
+    with pytest.raises(ValueError, match="'utf-8', 'shift_jis', 'cp932'"):
         morvek.Converter(encoding="no-such-codec")
+    for dos_text in ("no", 0, 1, None):
+        with pytest.raises(TypeError, match="dos_text must be a bool"):
+            morvek.convert(b"", dos_text=dos_text)
+        with pytest.raises(TypeError, match="dos_text must be a bool"):
+            morvek.Converter(dos_text=dos_text)
+    with pytest.raises(TypeError, match="str"):
+        morvek.TextConverter().feed(b"bytes")
     with pytest.raises(ValueError):
         morvek.convert(b"", style=6)
     for style in (1.5, None, True, [0]):
@@ -166,6 +180,116 @@ def test_odd_inputs():
     c = morvek.Converter()
     assert c.feed(bytearray(data[:2])) + c.feed(memoryview(data[2:])) + c.finish() == b"KYAKU"
     assert morvek.Style.CAPITAL == 2 and morvek.romanize("か", 2) == "Ka"
+    # Any buffer: an array, a memory map.
+    assert morvek.convert(array.array("B", data)) == b"KYAKU"
+    with mmap.mmap(-1, len(data)) as m:
+        m.write(data)
+        assert morvek.convert(m) == b"KYAKU"
+
+
+def test_one_default_encoding_utf8():
+    # UTF-8 for convert too, as for Converter and the command line: read as
+    # Shift-JIS, the pair of bytes across こ and 、 would be a kana.
+    text = "あいうえお、かきくけこ"
+    assert morvek.convert(text.encode()) == "AIUEO、KAKIKUKEKO".encode()
+    c = morvek.Converter()
+    assert c.feed(text.encode()) + c.finish() == "AIUEO、KAKIKUKEKO".encode()
+
+
+def test_text_converter_pieces_cut_anywhere():
+    # Cutting a str and romanizing each piece is not the same (き + ゃく
+    # gives KIXYAKU); a TextConverter's pieces are.
+    assert morvek.romanize("き") + morvek.romanize("ゃく") == "KIXYAKU"
+    rng = random.Random(11)
+    text = random_text(rng, 3000) + "\udc80a\ud83dか😀"
+    for style in ("upper", "capital", "wide-lower"):
+        whole = morvek.romanize(text, style)
+        for _ in range(20):
+            t = morvek.TextConverter(style)
+            cuts = sorted(rng.randrange(len(text) + 1) for _ in range(rng.randrange(1, 12)))
+            pieces = [text[a:b] for a, b in zip([0] + cuts, cuts + [len(text)])]
+            assert "".join(t.feed(p) for p in pieces) + t.finish() == whole
+        t = morvek.TextConverter(style)
+        assert "".join(t.feed(c) for c in text) + t.finish() == whole
+    # Long pieces, past the 64 Ki characters that are converted at a time,
+    # with a surrogate's bytes across them.
+    text = ("きょうは東京タワーへ。😀\udc80" * 20_000)
+    t = morvek.TextConverter()
+    assert "".join(t.feed(text[i:i + 100_003]) for i in range(0, len(text), 100_003)) + t.finish() == \
+        morvek.romanize(text)
+
+
+def test_converters_refuse_copies():
+    for converter in (morvek.Converter(), morvek.TextConverter()):
+        for how in (copy.copy, copy.deepcopy, pickle.dumps):
+            with pytest.raises(TypeError, match="cannot be"):
+                how(converter)
+
+
+def test_names_in_the_help():
+    text = pydoc.render_doc(morvek)
+    for name in [*morvek.STYLES, *morvek.ENCODINGS]:
+        assert name in text
+
+
+def test_docstring_examples():
+    assert doctest.testmod(morvek, optionflags=doctest.ELLIPSIS).failed == 0
+
+
+def test_threads_share_a_converter():
+    # Threads that feed one Converter take turns: each piece, which ends
+    # outside a run, comes back whole, whichever thread fed it.
+    unit = "きょうは東京タワーへいきます。\n".encode()
+    piece = unit * (200_000 // len(unit))
+    want = morvek.convert(piece)
+    for converter, data, expected in [(morvek.Converter(), piece, want),
+                                      (morvek.TextConverter(), piece.decode(), want.decode())]:
+        failures = []
+
+        def work():
+            for _ in range(10):
+                try:
+                    got = converter.feed(data)
+                except Exception as e:  # noqa: BLE001 - any failure counts
+                    failures.append(e)
+                    return
+                if got != expected:
+                    failures.append("another output")
+
+        threads = [threading.Thread(target=work) for _ in range(4)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        assert not failures
+
+
+def test_convert_needs_little_more_than_its_input_and_output():
+    # Under a limit on the address space that leaves room for the input, the
+    # output twice and a few MB (the output is gathered in blocks, then
+    # copied into its bytes), 100 MB convert; with less, MemoryError says
+    # what it lacked room for.
+    program = """
+import resource, sys, morvek
+unit = "きょうは東京タワーへいきます。".encode()
+want = len(morvek.convert(unit)) * 2_300_000
+data = unit * 2_300_000
+with open("/proc/self/status") as f:
+    size = next(int(line.split()[1]) * 1024 for line in f if line.startswith("VmSize:"))
+room = int(sys.argv[1]) * 2**20
+resource.setrlimit(resource.RLIMIT_AS, (size + room, resource.RLIM_INFINITY))
+try:
+    print(len(morvek.convert(data)) == want)
+except MemoryError as e:
+    print("MemoryError:", e)
+"""
+    def run(megabytes):
+        return subprocess.run([sys.executable, "-c", program, str(megabytes)], capture_output=True, text=True,
+                              check=True).stdout.strip()
+
+    # The output is 60 MB.
+    assert run(2 * 60 + 30) == "True"
+    assert run(30) == "MemoryError: no memory for the output of the text"
 
 
 def test_threads_convert_at_once():
@@ -208,4 +332,4 @@ def test_utf8_as_its_shift_jis_form():
     for _ in range(30):
         text = random_text(rng, 2000)
         for style in STYLES:
-            assert morvek.romanize(text, style) == morvek.convert(text.encode("cp932"), style).decode("cp932")
+            assert morvek.romanize(text, style) == morvek.convert(text.encode("cp932"), style, "cp932").decode("cp932")
