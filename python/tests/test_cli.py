@@ -68,6 +68,47 @@ def test_write_error(tmp_path):
     assert r.returncode == 1 and b"/dev/full" in r.stderr
 
 
+def shell(command, cwd):
+    """A command line of a shell, with its redirections; a timeout, for an
+    output that feeds its own input."""
+    return subprocess.run(["bash", "-c", command], cwd=cwd, capture_output=True, timeout=60,
+                          env=dict(os.environ, PY=sys.executable))
+
+
+def test_standard_streams_that_are_the_input_or_output(tmp_path):
+    (tmp_path / "g.txt").write_text(TEXT, encoding="utf-8")
+    for command in ['"$PY" -m morvek - g.txt < g.txt',         # standard input as the output
+                    '"$PY" -m morvek g.txt - >> g.txt',        # appended to itself
+                    '"$PY" -m morvek - - < g.txt >> g.txt',
+                    '"$PY" -m morvek /dev/stdin g.txt < g.txt']:
+        r = shell(command, tmp_path)
+        assert r.returncode == 1 and b"the output is the input" in r.stderr, command
+        assert (tmp_path / "g.txt").read_text(encoding="utf-8") == TEXT, command
+
+
+def test_closed_standard_streams(tmp_path):
+    (tmp_path / "in.txt").write_text(TEXT, encoding="utf-8")
+    for command, what in [('"$PY" -m morvek in.txt - >&-', b"standard output"),
+                          ('"$PY" -m morvek - out.txt <&-', b"standard input")]:
+        r = shell(command, tmp_path)
+        assert r.returncode == 1, command
+        assert r.stderr == b"python3 -m morvek: " + what + b": Bad file descriptor\n", command
+
+
+def test_encoding_names_and_version(tmp_path):
+    (tmp_path / "in.txt").write_bytes("かな".encode("cp932"))
+    for name in ["shift_jis", "sjis", "cp932", "Shift-JIS"]:
+        r = run(["--encoding", name, "in.txt", "-"], tmp_path)
+        assert r.returncode == 0 and r.stdout == b"KANA", name
+    (tmp_path / "in.txt").write_text("かな", encoding="utf-8")
+    for name in ["utf-8", "UTF8", "utf_8"]:
+        r = run(["--encoding", name, "in.txt", "-"], tmp_path)
+        assert r.returncode == 0 and r.stdout == b"KANA", name
+    import morvek
+    r = run(["--version"], tmp_path)
+    assert r.returncode == 0 and r.stdout.decode() == f"morvek {morvek.__version__}\n"
+
+
 def test_usage_errors(tmp_path):
     for args in [[], ["in.txt"], ["-a", "-s", "in", "out"], ["--encoding", "latin-1", "in", "out"], ["-x", "a", "b"],
                  ["a", "b", "c"]]:

@@ -1,20 +1,23 @@
-"""python3 -m morvek [-a|-A|-s|-S|-z|-Z] [--encoding utf-8|shift_jis] [--dos-text] IN OUT
+"""python3 -m morvek [-a|-A|-s|-S|-z|-Z] [--encoding NAME] [--dos-text] IN OUT
 
 Writes the kana of the text file IN as romaji into OUT, which it creates or
 empties, and copies every other byte. "-" is standard input or output. The
 options are those of the morvek programs; the text is UTF-8 unless
---encoding says otherwise, and the DOS text conversion of the programs is
+--encoding names another (shift_jis, cp932, or any name of theirs that
+Python's codecs know), and the DOS text conversion of the programs is
 --dos-text.
 """
 
 import argparse
-import contextlib
 import os
+import stat
 import sys
+from typing import List, Optional
 
-from . import Converter
+from . import Converter, __version__, _encoding
 
 PIECE = 64 * 1024
+NAME = "python3 -m morvek"
 
 STYLES = [("-a", "lower", "lower-case ASCII: kyaku"),
           ("-A", "upper", "upper-case ASCII, as with no option: KYAKU"),
@@ -24,68 +27,113 @@ STYLES = [("-a", "lower", "lower-case ASCII: kyaku"),
           ("-S", "wide-capital", "full-width capitalised")]
 
 
+def encoding(name: str) -> str:
+    try:
+        _encoding(name)
+    except ValueError as e:
+        raise argparse.ArgumentTypeError(str(e)) from None
+    return name
+
+
 def parser() -> argparse.ArgumentParser:
-    p = argparse.ArgumentParser(prog="python3 -m morvek",
+    p = argparse.ArgumentParser(prog=NAME,
                                 description="Write the kana of a text file as romaji; copy every other byte.")
     styles = p.add_mutually_exclusive_group()
     for flag, style, what in STYLES:
         styles.add_argument(flag, dest="style", action="store_const", const=style, help=what)
-    p.add_argument("--encoding", default="utf-8", choices=["utf-8", "shift_jis"],
-                   help="the text's encoding, which the output keeps (default utf-8)")
+    p.add_argument("--encoding", default="utf-8", type=encoding, metavar="NAME",
+                   help="the text's encoding, which the output keeps: utf-8 (the default), shift_jis or cp932")
     p.add_argument("--dos-text", action="store_true",
                    help="drop CR, end the input at Ctrl-Z and write LF as CR LF, as the morvek programs do")
+    p.add_argument("--version", action="version", version=f"morvek {__version__}")
     p.add_argument("input", metavar="IN", help="the text file, or - for standard input")
     p.add_argument("output", metavar="OUT", help="the file written, or - for standard output")
     return p
 
 
-def same_file(a: str, b: str) -> bool:
-    try:
-        return os.path.samefile(a, b) and os.path.isfile(a)
-    except OSError:
-        return False
+class Failed(Exception):
+    """A failure, said on standard error as NAME: WHAT: REASON."""
+
+    def __init__(self, what: str, reason: str) -> None:
+        super().__init__(f"{NAME}: {what}: {reason}")
 
 
-def run(argv=None) -> int:
-    args = parser().parse_args(argv)
-    name = "python3 -m morvek"
-    # Emptying the output first would lose the input.
-    if args.input != "-" and args.output != "-" and same_file(args.input, args.output):
-        print(f"{name}: {args.output}: the output is the input", file=sys.stderr)
-        return 1
-    # The standard streams are used, not closed.
+def standard(fd: int, what: str) -> int:
+    """A standard stream's descriptor, which the shell may have left closed."""
     try:
-        source = contextlib.nullcontext(sys.stdin.buffer) if args.input == "-" else open(args.input, "rb")
+        os.fstat(fd)
     except OSError as e:
-        print(f"{name}: {args.input}: {e.strerror}", file=sys.stderr)
+        raise Failed(what, e.strerror) from None
+    return fd
+
+
+def same_file(a: int, b: int) -> bool:
+    sa, sb = os.fstat(a), os.fstat(b)
+    return stat.S_ISREG(sa.st_mode) and (sa.st_dev, sa.st_ino) == (sb.st_dev, sb.st_ino)
+
+
+def convert(args: argparse.Namespace) -> None:
+    # The input, and the output opened without emptying it: an output that
+    # is the input, however both are named ("-" included), is refused
+    # before anything of it is lost.
+    in_name = "standard input" if args.input == "-" else args.input
+    out_name = "standard output" if args.output == "-" else args.output
+    # The standard streams first: a file opened while one is closed would
+    # take its number.
+    source = standard(0, in_name) if args.input == "-" else -1
+    sink = standard(1, out_name) if args.output == "-" else -1
+    try:
+        if source < 0:
+            source = os.open(args.input, os.O_RDONLY)
+    except OSError as e:
+        raise Failed(in_name, e.strerror) from None
+    try:
+        if sink < 0:
+            sink = os.open(args.output, os.O_WRONLY | os.O_CREAT, 0o666)
+    except OSError as e:
+        raise Failed(out_name, e.strerror) from None
+    if same_file(source, sink):
+        raise Failed(out_name, "the output is the input")
+    try:
+        if args.output != "-" and stat.S_ISREG(os.fstat(sink).st_mode):
+            os.ftruncate(sink, 0)
+    except OSError as e:
+        raise Failed(out_name, e.strerror) from None
+
+    converter = Converter(args.style or "upper", args.encoding, args.dos_text)
+
+    def write(data: bytes) -> None:
+        view = memoryview(data)
+        try:
+            while view:
+                view = view[os.write(sink, view):]
+        except OSError as e:
+            raise Failed(out_name, e.strerror) from None
+
+    while True:
+        try:
+            piece = os.read(source, PIECE)
+        except OSError as e:
+            raise Failed(in_name, e.strerror) from None
+        if not piece:
+            break
+        write(converter.feed(piece))
+    write(converter.finish())
+    if args.output != "-":
+        try:
+            os.close(sink)
+        except OSError as e:
+            raise Failed(out_name, e.strerror) from None
+
+
+def run(argv: Optional[List[str]] = None) -> int:
+    args = parser().parse_args(argv)
+    try:
+        convert(args)
+    except Failed as e:
+        if sys.stderr is not None:
+            print(e, file=sys.stderr)
         return 1
-    with source as reader:
-        try:
-            sink = contextlib.nullcontext(sys.stdout.buffer) if args.output == "-" else open(args.output, "wb")
-        except OSError as e:
-            print(f"{name}: {args.output}: {e.strerror}", file=sys.stderr)
-            return 1
-        converter = Converter(args.style or "upper", args.encoding, args.dos_text)
-        try:
-            with sink as writer:
-                while True:
-                    try:
-                        piece = reader.read(PIECE)
-                    except OSError as e:
-                        print(f"{name}: {args.input}: {e.strerror}", file=sys.stderr)
-                        return 1
-                    if not piece:
-                        break
-                    writer.write(converter.feed(piece))
-                writer.write(converter.finish())
-                writer.flush()
-        except OSError as e:
-            print(f"{name}: {args.output}: {e.strerror}", file=sys.stderr)
-            if args.output == "-":
-                # Nothing more reaches a standard output that failed, not
-                # even what the interpreter writes out as it ends.
-                os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
-            return 1
     return 0
 
 
