@@ -1,18 +1,26 @@
 """The extension, with libmorvek linked in statically.
 
-libmorvek is built first by the source tree's own CMake (the folder above
-this one), so that each implementation of its scan gets its instruction set;
-the extension's object then links its static library.
+libmorvek is built first by its own CMake, so that each implementation of
+its pass gets its instruction set; the extension's object then links its
+static library. The library's sources are the source tree's (the folder
+above this one) or, in an sdist, the copy of them in libmorvek/.
 """
 import os
 import re
+import shutil
 import subprocess
 
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
+from setuptools.command.sdist import sdist
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(HERE)
+IN_SDIST = os.path.join(HERE, "libmorvek")
+ROOT = IN_SDIST if os.path.isdir(IN_SDIST) else os.path.dirname(HERE)
+# What CMake needs of the source tree to build the library (the programs'
+# and the pages' sources are named by its CMakeLists.txt too).
+LIBRARY_TREE = ["CMakeLists.txt", "LICENSE", "README.md", "CHANGELOG.md", "cmake", "converter", "lib", "include",
+                "platform", "frontend", "man", "doc", "packaging"]
 
 
 def project_version():
@@ -39,8 +47,24 @@ class build_with_libmorvek(build_ext):
         super().run()
 
 
+class sdist_with_libmorvek(sdist):
+    """The sdist holds the library's sources, so that a wheel builds from it."""
+
+    def make_release_tree(self, base_dir, files):
+        super().make_release_tree(base_dir, files)
+        for name in LIBRARY_TREE:
+            source, target = os.path.join(ROOT, name), os.path.join(base_dir, "libmorvek", name)
+            if os.path.isdir(source):
+                shutil.copytree(source, target, ignore=shutil.ignore_patterns("__pycache__"))
+            else:
+                os.makedirs(os.path.dirname(target), exist_ok=True)
+                shutil.copy2(source, target)
+
+
 setup(
     version=project_version(),
+    # Home-page as well as the Project-URLs of pyproject.toml.
+    url="https://morvek.invalid/",
     ext_modules=[
         Extension(
             "morvek._morvek",
@@ -53,5 +77,5 @@ setup(
             extra_link_args=["-Wl,--exclude-libs,ALL", "-Wl,--strip-all"],
         )
     ],
-    cmdclass={"build_ext": build_with_libmorvek},
+    cmdclass={"build_ext": build_with_libmorvek, "sdist": sdist_with_libmorvek},
 )

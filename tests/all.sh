@@ -53,11 +53,13 @@ if ! build-fuzz/convert_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -print_final_
 fi
 grep -E '^stat::number_of_executed_units|^Done' "$work/fuzz.log"
 
-step "Python package: the wheel, and its tests in a fresh virtual environment"
-# Debian's Python, setuptools and wheel; nothing is downloaded. The wheel
-# links the normal build's library.
+step "Python package: the sdist, the wheel built from it, and its tests in a fresh virtual environment"
+# Debian's Python, setuptools, wheel and build; nothing is downloaded. The
+# wheel builds libmorvek from the sources within the sdist, as a user's
+# build would.
 rm -rf build-python python/build
-MORVEK_BUILD="$PWD/build" /usr/bin/python3 -m pip wheel -q --no-build-isolation --no-deps -w build-python/dist ./python
+/usr/bin/python3 -m build --no-isolation -o build-python/dist python >"$work/python-build.log" 2>&1 ||
+  { cat "$work/python-build.log"; exit 1; }
 /usr/bin/python3 -m venv --system-site-packages build-python/venv
 build-python/venv/bin/python -m pip install -q --no-index build-python/dist/morvek-*-cp39-abi3-linux_x86_64.whl
 (cd python && MORVEK_PROGRAM="$PWD/../build/morvek" ../build-python/venv/bin/python -m pytest -q tests)

@@ -6,7 +6,7 @@ need=()
 for pkg in cmake g++ make libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev \
            python3 time kakasi groff-base man-db mandoc dpkg-dev file lintian pkg-config \
            manpages-ja g++-mingw-w64-x86-64-posix wine wine64 g++-i686-linux-gnu libc6-i386 \
-           python3-dev python3-venv python3-setuptools python3-wheel python3-pytest python3-pip; do
+           python3-dev python3-venv python3-setuptools python3-wheel python3-pytest python3-pip python3-build mypy; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 [ "${#need[@]}" -eq 0 ] && exit 0
