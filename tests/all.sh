@@ -32,10 +32,12 @@ step "Windows programs, cross-built, tests under wine"
 # A wine prefix of its own, made before the tests so that its first start
 # says nothing in their output; no installers for .NET or the browser engine.
 export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wineboot -i >/dev/null 2>&1
-# One wine server for all the tests: one that stops as the last program
-# ends races the next program's start ("recvmsg: Connection reset by peer").
+# One wine server for all the tests, started first: one that stops as the
+# last program ends races the next program's start ("recvmsg: Connection
+# reset by peer"), and -p refuses when wineboot's own server still runs.
+mkdir -p "$WINEPREFIX"
 wineserver -p
+wineboot -i >/dev/null 2>&1
 cmake --workflow --preset windows
 # ctest keeps a skipped test's output to itself: its reason is in the log.
 echo "skipped on Windows, and why:"
