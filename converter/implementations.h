@@ -18,6 +18,11 @@ namespace morvek::avx2 {
 transform_result transform(transform_state*, const unsigned char*, std::size_t, unsigned char*, std::size_t, bool);
 }
 #endif
+#ifdef MORVEK_AARCH64
+namespace morvek::neon {
+transform_result transform(transform_state*, const unsigned char*, std::size_t, unsigned char*, std::size_t, bool);
+}
+#endif
 
 namespace morvek {
 

@@ -4,7 +4,7 @@
 //
 //   morvek_convert / morvek_stream_convert
 //     transform                          the chosen implementation, here
-//       <impl>::transform                avx2.cpp, sse2.cpp, scalar.cpp
+//       <impl>::transform                avx2.cpp, sse2.cpp, neon.cpp, scalar.cpp
 //         transform_with                 the encoding     (generic/pass.h)
 //           transform_in_encoding        the letter style
 //             transform_in_style         held letters, the loop of paths
@@ -47,6 +47,9 @@ const implementation IMPLEMENTATIONS[] = {
 #ifdef MORVEK_X86_64
     {"avx2", has_avx2, avx2::transform},
     {"sse2", always, sse2::transform},
+#endif
+#ifdef MORVEK_AARCH64
+    {"neon", always, neon::transform},
 #endif
     {"scalar", always, scalar::transform},
 };

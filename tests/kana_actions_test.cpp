@@ -27,7 +27,9 @@ std::string letters_of(const classed_romaji& r) {
 
 void set_letters(classed_romaji* r, const std::string& letters) {
     start_romaji(&r->p);
-    for (std::size_t i = 0; i < letters.size(); ++i) r->p.romaji_buffer[i] = static_cast<unsigned char>(letters[i]);
+    // The letters are short: the bound is for aarch64 GCC's -Wstringop-overflow.
+    const std::size_t n = letters.size() < ROMAJI_CAPACITY ? letters.size() : ROMAJI_CAPACITY;
+    for (std::size_t i = 0; i < n; ++i) r->p.romaji_buffer[i] = static_cast<unsigned char>(letters[i]);
     r->p.romaji_len = static_cast<std::int16_t>(letters.size());
     r->tail = static_cast<std::uint16_t>(classify_tail(r->p.romaji_buffer, r->p.romaji_len) * KANA_CODES);
 }
