@@ -5,18 +5,20 @@ run on each example. Nothing in the page is written by hand, so it cannot go
 stale; a test compares the page with this script's output.
 
     python3 doc/make_rules.py PATH/TO/morvek-filter > doc/rules.md
+
+The words after the script are the command: an emulator may come first.
 """
 import pathlib
 import re
 import subprocess
 import sys
 
-program = sys.argv[1]
+program = sys.argv[1:]
 template = pathlib.Path(__file__).with_name("rules.md.in").read_text(encoding="utf-8")
 
 
 def run(*args, text=""):
-    done = subprocess.run([program, *args], input=text.encode(), capture_output=True, check=True)
+    done = subprocess.run([*program, *args], input=text.encode(), capture_output=True, check=True)
     return done.stdout.decode()
 
 

@@ -5,12 +5,22 @@
 # on a UTF-8 notes.txt it must make the right notes-romaji.txt, and on one
 # with a character that code page 932 lacks it must fail and make none.
 #
-#   recipe_test.sh README PROGRAMS [PAGE...]
+#   [MORVEK_EMULATOR=EMULATOR] recipe_test.sh README PROGRAMS [PAGE...]
 set -euo pipefail
 readme=$1 programs=$2
 shift 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A cross build's programs: each on PATH as a script that starts it under
+# the emulator (MORVEK_EMULATOR).
+if [ -n "${MORVEK_EMULATOR:-}" ]; then
+  mkdir "$work/bin"
+  for p in morvek morvekj morvek-filter; do
+    printf '#!/bin/sh\nexec "%s" -0 %s "%s" "$@"\n' "$MORVEK_EMULATOR" "$p" "$programs/$p" > "$work/bin/$p"
+    chmod +x "$work/bin/$p"
+  done
+  programs=$work/bin
+fi
 export PATH="$programs:$PATH"
 
 awk -v dir="$work" '
