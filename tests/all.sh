@@ -4,7 +4,8 @@
 # CMake workflow presets (CMakePresets.json): the normal build and its tests
 # (each implementation of the pass that the processor has runs in them); the
 # same tests built with AddressSanitizer and UBSan; the library and the
-# programs for 32-bit x86; the Windows programs, cross-built, and their tests
+# programs for 32-bit x86; for 64-bit ARM, with every test, the install and
+# the packages under qemu; the Windows programs, cross-built, and their tests
 # under wine; the fuzzer for a bounded time; the Python package's wheel and
 # its tests; the benchmark scripts on a small corpus, on the normal build.
 # The 5 GiB test is left out here: ctest --test-dir build -L huge
@@ -27,6 +28,9 @@ cmake --workflow --preset sanitize
 step "32-bit x86: the library and the programs, and their tests"
 # Sizes of 4 bytes and another struct layout: what 64-bit padding hides.
 cmake --workflow --preset i686
+
+step "64-bit ARM: the library, the programs and the packages, and every test under qemu"
+cmake --workflow --preset aarch64
 
 step "Windows programs, cross-built, tests under wine"
 # A wine prefix of its own, made before the tests so that its first start
