@@ -23,6 +23,11 @@ namespace morvek::neon {
 transform_result transform(transform_state*, const unsigned char*, std::size_t, unsigned char*, std::size_t, bool);
 }
 #endif
+#ifdef MORVEK_SIMD128
+namespace morvek::simd128 {
+transform_result transform(transform_state*, const unsigned char*, std::size_t, unsigned char*, std::size_t, bool);
+}
+#endif
 
 namespace morvek {
 

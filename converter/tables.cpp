@@ -292,23 +292,43 @@ static_assert(script_of_row(row_of(1, TAIL_PI)) == 1 && script_of_row(row_of(2, 
 static_assert(row_of(2, TAIL_CLASSES - 1) == (RUN_ROWS - 1) * CODE_COLUMNS);
 static_assert(tail_of_row(row_of(2, TAIL_KI)) == TAIL_KI && tail_of_row(row_of(1, TAIL_ONLY_XTSU)) == TAIL_ONLY_XTSU);
 
+// Built once for all that follows.
+constexpr styled_actions<1> NARROW_BUILT[3] = {build_styled_actions<FORM_UPPER>(), build_styled_actions<FORM_LOWER>(),
+                                               build_styled_actions<FORM_CAPITAL>()};
+constexpr styled_actions<2> SJIS_WIDE_BUILT[2] = {build_styled_actions<FORM_SJIS_WIDE_UPPER>(),
+                                                  build_styled_actions<FORM_SJIS_WIDE_LOWER>()};
+constexpr styled_actions<3> UTF8_WIDE_BUILT[2] = {build_styled_actions<FORM_UTF8_WIDE_UPPER>(),
+                                                  build_styled_actions<FORM_UTF8_WIDE_LOWER>()};
+
+#ifdef MORVEK_TABLES_AT_START
+// The WebAssembly module builds its letter tables as it starts: in the file
+// they were three quarters of its size (700 KB), and it is downloaded.
+template <form_index Form>
+[[gnu::noinline]] styled_actions<LETTER_BYTES<Form>> at_start() {
+    return build_styled_actions<Form>();
+}
+#endif
+
 }  // namespace
 
 constexpr kana_action_table KANA_ACTIONS = ACTIONS;
-constexpr styled_actions<1> NARROW_ACTIONS[3] = {build_styled_actions<FORM_UPPER>(), build_styled_actions<FORM_LOWER>(),
-                                                 build_styled_actions<FORM_CAPITAL>()};
-constexpr styled_actions<2> SJIS_WIDE_ACTIONS[2] = {build_styled_actions<FORM_SJIS_WIDE_UPPER>(),
-                                                    build_styled_actions<FORM_SJIS_WIDE_LOWER>()};
-constexpr styled_actions<3> UTF8_WIDE_ACTIONS[2] = {build_styled_actions<FORM_UTF8_WIDE_UPPER>(),
-                                                    build_styled_actions<FORM_UTF8_WIDE_LOWER>()};
+#ifndef MORVEK_TABLES_AT_START
+constexpr styled_actions<1> NARROW_ACTIONS[3] = {NARROW_BUILT[0], NARROW_BUILT[1], NARROW_BUILT[2]};
+constexpr styled_actions<2> SJIS_WIDE_ACTIONS[2] = {SJIS_WIDE_BUILT[0], SJIS_WIDE_BUILT[1]};
+constexpr styled_actions<3> UTF8_WIDE_ACTIONS[2] = {UTF8_WIDE_BUILT[0], UTF8_WIDE_BUILT[1]};
+#else
+const styled_actions<1> NARROW_ACTIONS[3] = {at_start<FORM_UPPER>(), at_start<FORM_LOWER>(), at_start<FORM_CAPITAL>()};
+const styled_actions<2> SJIS_WIDE_ACTIONS[2] = {at_start<FORM_SJIS_WIDE_UPPER>(), at_start<FORM_SJIS_WIDE_LOWER>()};
+const styled_actions<3> UTF8_WIDE_ACTIONS[2] = {at_start<FORM_UTF8_WIDE_UPPER>(), at_start<FORM_UTF8_WIDE_LOWER>()};
+#endif
 constexpr rows_after ROWS_AFTER[FORM_UTF8_WIDE_LOWER + 1] = {
-    build_rows_after<FORM_UPPER>(NARROW_ACTIONS[0]),
-    build_rows_after<FORM_LOWER>(NARROW_ACTIONS[1]),
-    build_rows_after<FORM_CAPITAL>(NARROW_ACTIONS[2]),
-    build_rows_after<FORM_SJIS_WIDE_UPPER>(SJIS_WIDE_ACTIONS[0]),
-    build_rows_after<FORM_SJIS_WIDE_LOWER>(SJIS_WIDE_ACTIONS[1]),
-    build_rows_after<FORM_UTF8_WIDE_UPPER>(UTF8_WIDE_ACTIONS[0]),
-    build_rows_after<FORM_UTF8_WIDE_LOWER>(UTF8_WIDE_ACTIONS[1]),
+    build_rows_after<FORM_UPPER>(NARROW_BUILT[0]),
+    build_rows_after<FORM_LOWER>(NARROW_BUILT[1]),
+    build_rows_after<FORM_CAPITAL>(NARROW_BUILT[2]),
+    build_rows_after<FORM_SJIS_WIDE_UPPER>(SJIS_WIDE_BUILT[0]),
+    build_rows_after<FORM_SJIS_WIDE_LOWER>(SJIS_WIDE_BUILT[1]),
+    build_rows_after<FORM_UTF8_WIDE_UPPER>(UTF8_WIDE_BUILT[0]),
+    build_rows_after<FORM_UTF8_WIDE_LOWER>(UTF8_WIDE_BUILT[1]),
 };
 constexpr column_tables COLUMNS = build_column_tables();
 
@@ -324,7 +344,7 @@ static_assert(ROWS_AFTER[FORM_UPPER].after[LONG_VOWEL_COLUMN] == ROW_DEPENDS);
 static_assert(ROWS_AFTER[FORM_LOWER].after[sjis_column(0x82, 0xC1)] != ROW_DEPENDS);
 static_assert(ROWS_AFTER[FORM_CAPITAL].after[sjis_column(0x82, 0xC1)] == ROW_DEPENDS);
 // The capital table writes a run's first letter in upper case: か in row 0.
-static_assert(NARROW_ACTIONS[FORM_CAPITAL].at[sjis_column(0x82, 0xA9)].letters[0] == 'K' &&
-              NARROW_ACTIONS[FORM_CAPITAL].at[sjis_column(0x82, 0xA9)].letters[1] == 'a');
+static_assert(NARROW_BUILT[FORM_CAPITAL].at[sjis_column(0x82, 0xA9)].letters[0] == 'K' &&
+              NARROW_BUILT[FORM_CAPITAL].at[sjis_column(0x82, 0xA9)].letters[1] == 'a');
 
 }  // namespace morvek

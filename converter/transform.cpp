@@ -4,7 +4,8 @@
 //
 //   morvek_convert / morvek_stream_convert
 //     transform                          the chosen implementation, here
-//       <impl>::transform                avx2.cpp, sse2.cpp, neon.cpp, scalar.cpp
+//       <impl>::transform                avx2.cpp, sse2.cpp, neon.cpp, simd128.cpp,
+//                                        scalar.cpp
 //         transform_with                 the encoding     (generic/pass.h)
 //           transform_in_encoding        the letter style
 //             transform_in_style         held letters, the loop of paths
@@ -50,6 +51,9 @@ const implementation IMPLEMENTATIONS[] = {
 #endif
 #ifdef MORVEK_AARCH64
     {"neon", always, neon::transform},
+#endif
+#ifdef MORVEK_SIMD128
+    {"simd128", always, simd128::transform},
 #endif
     {"scalar", always, scalar::transform},
 };
