@@ -1,0 +1,253 @@
+// The package over one instance of libmorvek's WebAssembly module: the C API
+// driven with fixed buffers in the module's memory, so that a call never
+// grows it but where a stream is made. It imports nothing and exports one
+// function, so that the web page can carry it inline.
+
+const STYLES = { upper: 0, lower: 1, capital: 2, "wide-lower": 3, "wide-upper": 4, "wide-capital": 5 };
+const ENCODINGS = { "utf-8": 1, utf8: 1, "shift_jis": 0, "shift-jis": 0, sjis: 0, cp932: 0 };
+const UTF8 = 1;
+const DOS_TEXT = 1;
+const MORE_OUTPUT = 1;
+// Input bytes per call into the module; the output buffer holds the most
+// that so many bytes can become.
+const PIECE = 1 << 16;
+
+// A module of one function returning a v128: valid only where the engine
+// has WebAssembly SIMD.
+const SIMD_PROBE = new Uint8Array([
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b, 0x03, 0x02, 0x01,
+  0x00, 0x0a, 0x08, 0x01, 0x06, 0x00, 0x41, 0x00, 0xfd, 0x0f, 0x0b,
+]);
+
+export function hasSimd() {
+  return WebAssembly.validate(SIMD_PROBE);
+}
+
+function pick(table, name, what, fallback) {
+  if (name === undefined) return fallback;
+  if (typeof name !== "string") throw new TypeError(`${what} must be a string, not ${typeof name}`);
+  const value = table[name];
+  if (value === undefined || !Object.hasOwn(table, name)) {
+    throw new RangeError(`unknown ${what} "${name}": one of ${Object.keys(table).join(", ")}`);
+  }
+  return value;
+}
+
+function readOptions(options, withEncoding) {
+  if (options === undefined || options === null) options = {};
+  else if (typeof options !== "object") throw new TypeError("options must be an object");
+  const style = pick(STYLES, options.style, "style", 0);
+  if (!withEncoding) return { style, encoding: UTF8, flags: 0 };
+  const encoding = pick(ENCODINGS, options.encoding, "encoding", UTF8);
+  const dosText = options.dosText ?? false;
+  if (typeof dosText !== "boolean") throw new TypeError("dosText must be a boolean");
+  return { style, encoding, flags: dosText ? DOS_TEXT : 0 };
+}
+
+function bytesOf(value, what) {
+  if (!(value instanceof Uint8Array)) throw new TypeError(`${what} must be a Uint8Array`);
+  return value;
+}
+
+function join(chunks, total) {
+  if (chunks.length === 1) return chunks[0];
+  const all = new Uint8Array(total);
+  let at = 0;
+  for (const c of chunks) {
+    all.set(c, at);
+    at += c.length;
+  }
+  return all;
+}
+
+// A string cut before a high surrogate at its end, whose pair comes with the
+// next piece.
+function cutsAPair(text) {
+  const last = text.charCodeAt(text.length - 1);
+  return last >= 0xd800 && last <= 0xdbff;
+}
+
+export function bind(exports, implementation) {
+  const m = exports;
+  m._initialize();
+  const outSize = Math.max(m.morvek_bound(PIECE, 0, DOS_TEXT), m.morvek_bound(PIECE, UTF8, DOS_TEXT));
+  const input = m.malloc(PIECE);
+  const output = m.malloc(outSize);
+  // morvek_in and morvek_out: three 32-bit words each.
+  const inRecord = m.malloc(12);
+  const outRecord = m.malloc(12);
+  if (!input || !output || !inRecord || !outRecord) throw new Error("morvek: no memory for the buffers");
+  let heap = new Uint8Array(m.memory.buffer);
+  let words = new Uint32Array(m.memory.buffer);
+  // After anything that may grow the memory, which detaches the old views.
+  const fresh = () => {
+    if (heap.buffer !== m.memory.buffer) {
+      heap = new Uint8Array(m.memory.buffer);
+      words = new Uint32Array(m.memory.buffer);
+    }
+  };
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder("utf-8");
+  const cString = (p) => decoder.decode(heap.subarray(p, heap.indexOf(0, p)));
+  const streams = new FinalizationRegistry((s) => m.morvek_stream_free(s));
+
+  function newStream(o) {
+    const s = m.morvek_stream_new(o.style, o.encoding, o.flags);
+    fresh();
+    if (!s) throw new Error("morvek: no memory for a stream");
+    return s;
+  }
+
+  // Converts the n bytes at `input` through stream s; each piece of output
+  // goes to emit(view), a view into the module's memory valid until the next
+  // call.
+  function pass(s, n, end, emit) {
+    words[inRecord >> 2] = input;
+    words[(inRecord >> 2) + 1] = n;
+    words[(inRecord >> 2) + 2] = 0;
+    for (;;) {
+      words[outRecord >> 2] = output;
+      words[(outRecord >> 2) + 1] = outSize;
+      words[(outRecord >> 2) + 2] = 0;
+      const r = m.morvek_stream_convert(s, inRecord, outRecord, end ? 1 : 0);
+      const written = words[(outRecord >> 2) + 2];
+      if (written > 0) emit(heap.subarray(output, output + written));
+      if (r === MORE_OUTPUT) continue;
+      if (r < 0) throw new Error(`morvek: ${errorName(r)}`);
+      return;
+    }
+  }
+
+  const errorName = (code) => cString(m.morvek_error_name(code));
+
+  // Bytes through a stream, in pieces of PIECE.
+  function streamBytes(s, bytes, end) {
+    const chunks = [];
+    let total = 0;
+    const keep = (v) => {
+      chunks.push(v.slice());
+      total += v.length;
+    };
+    let at = 0;
+    do {
+      const n = Math.min(PIECE, bytes.length - at);
+      heap.set(bytes.subarray(at, at + n), input);
+      at += n;
+      pass(s, n, end && at === bytes.length, keep);
+    } while (at < bytes.length);
+    return total === 0 ? new Uint8Array(0) : join(chunks, total);
+  }
+
+  class Converter {
+    #stream;
+    #ended = false;
+    constructor(options) {
+      this.#stream = newStream(readOptions(options, true));
+      streams.register(this, this.#stream);
+    }
+    // The output that is final so far; the converter holds back what a
+    // later piece may change.
+    feed(bytes) {
+      bytesOf(bytes, "feed's argument");
+      return streamBytes(this.#stream, bytes, false);
+    }
+    // The rest; the converter then starts a new text.
+    finish() {
+      return streamBytes(this.#stream, new Uint8Array(0), true);
+    }
+  }
+
+  // Strings through a UTF-8 stream: the string in pieces that encodeInto
+  // fills (it keeps surrogate pairs whole), the output decoded as it comes.
+  class TextConverter {
+    #stream;
+    #decoder = new TextDecoder("utf-8");
+    #held = "";
+    constructor(style) {
+      this.#stream = newStream({ style, encoding: UTF8, flags: 0 });
+      streams.register(this, this.#stream);
+    }
+    feed(text, end = false) {
+      if (this.#held) {
+        text = this.#held + text;
+        this.#held = "";
+      }
+      if (!end && text.length > 0 && cutsAPair(text)) {
+        this.#held = text.slice(-1);
+        text = text.slice(0, -1);
+      }
+      const parts = [];
+      const keep = (v) => parts.push(this.#decoder.decode(v, { stream: true }));
+      let at = 0;
+      do {
+        const rest = at === 0 ? text : text.slice(at);
+        const { read, written } = encoder.encodeInto(rest, heap.subarray(input, input + PIECE));
+        at += read;
+        pass(this.#stream, written, end && at >= text.length, keep);
+      } while (at < text.length);
+      if (end) parts.push(this.#decoder.decode());
+      return parts.join("");
+    }
+  }
+
+  function convert(bytes, options) {
+    bytesOf(bytes, "convert's argument");
+    const o = readOptions(options, true);
+    if (bytes.length <= PIECE) {
+      heap.set(bytes, input);
+      const n = m.morvek_convert(input, bytes.length, output, outSize, o.style, o.encoding, o.flags);
+      if (n < 0) throw new Error(`morvek: ${errorName(n)}`);
+      return heap.slice(output, output + n);
+    }
+    const s = newStream(o);
+    try {
+      return streamBytes(s, bytes, true);
+    } finally {
+      m.morvek_stream_free(s);
+    }
+  }
+
+  function romanize(text, options) {
+    if (typeof text !== "string") throw new TypeError("romanize's argument must be a string");
+    const o = readOptions(options, false);
+    // Three UTF-8 bytes at most for each UTF-16 code unit.
+    if (text.length * 3 <= PIECE) {
+      const { written } = encoder.encodeInto(text, heap.subarray(input, input + PIECE));
+      const n = m.morvek_convert(input, written, output, outSize, o.style, UTF8, 0);
+      if (n < 0) throw new Error(`morvek: ${errorName(n)}`);
+      return decoder.decode(heap.subarray(output, output + n));
+    }
+    const c = new TextConverter(o.style);
+    return c.feed(text, true);
+  }
+  function convertStream(options) {
+    const c = new Converter(options);
+    return new TransformStream({
+      transform(chunk, controller) {
+        const out = c.feed(bytesOf(chunk, "a chunk"));
+        if (out.length > 0) controller.enqueue(out);
+      },
+      flush(controller) {
+        const out = c.finish();
+        if (out.length > 0) controller.enqueue(out);
+      },
+    });
+  }
+
+  function romanizeStream(options) {
+    const c = new TextConverter(readOptions(options, false).style);
+    return new TransformStream({
+      transform(chunk, controller) {
+        if (typeof chunk !== "string") throw new TypeError("a chunk must be a string");
+        const out = c.feed(chunk);
+        if (out.length > 0) controller.enqueue(out);
+      },
+      flush(controller) {
+        const out = c.feed("", true);
+        if (out.length > 0) controller.enqueue(out);
+      },
+    });
+  }
+
+  return { romanize, convert, Converter, convertStream, romanizeStream, version: cString(m.morvek_version()), implementation };
+}
