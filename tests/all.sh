@@ -5,7 +5,8 @@
 # (each implementation of the pass that the processor has runs in them); the
 # same tests built with AddressSanitizer and UBSan; the library and the
 # programs for 32-bit x86; for 64-bit ARM, with every test, the install and
-# the packages under qemu; the Windows programs, cross-built, and their tests
+# the packages under qemu; the JavaScript package on WebAssembly in node and
+# its web page in chromium; the Windows programs, cross-built, and their tests
 # under wine; the fuzzer for a bounded time; the Python package's wheel and
 # its tests; the benchmark scripts on a small corpus, on the normal build.
 # The 5 GiB test is left out here: ctest --test-dir build -L huge
@@ -31,6 +32,12 @@ cmake --workflow --preset i686
 
 step "64-bit ARM: the library, the programs and the packages, and every test under qemu"
 cmake --workflow --preset aarch64
+
+step "JavaScript: the WebAssembly modules, the npm package and the web page, in node and chromium"
+# The package's development dependencies (puppeteer-core; the benchmark's
+# peers), as its lock file has them; no browser is downloaded.
+(cd js && npm ci --no-audit --no-fund --loglevel=error)
+cmake --workflow --preset wasm
 
 step "Windows programs, cross-built, tests under wine"
 # A wine prefix of its own, made before the tests so that its first start

@@ -15,9 +15,9 @@ const script = `// Made by web/bundle.mjs from js/core.js and the package's two 
 "use strict";
 const morvekReady = (async () => {
 ${body}
-  const bytesOf = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+  const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
   const simd = hasSimd();
-  const module = bytesOf(simd ? "${base64(simd)}" : "${base64(scalar)}");
+  const module = fromBase64(simd ? "${base64(simd)}" : "${base64(scalar)}");
   const { instance } = await WebAssembly.instantiate(module, {});
   return bind(instance.exports, simd ? "simd128" : "scalar");
 })();

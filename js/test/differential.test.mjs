@@ -1,0 +1,78 @@
+// The package against the native library, byte for byte: morvek-filter
+// (MORVEK_FILTER, the native build's) and both modules on the Japanese man
+// pages (manpages-ja) and on random bytes, in both encodings, every style,
+// with and without DOS text.
+import test from "node:test";
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { gunzipSync } from "node:zlib";
+import { toShiftJis } from "./cases.mjs";
+import { loadModules } from "./load.mjs";
+
+const filter = process.env.MORVEK_FILTER;
+const PAGES = "/usr/share/man/ja";
+
+function manPages(limit) {
+  const parts = [];
+  let size = 0;
+  const walk = (dir) => {
+    for (const entry of readdirSync(dir, { withFileTypes: true }).sort((a, b) => (a.name < b.name ? -1 : 1))) {
+      if (size >= limit) return;
+      const path = join(dir, entry.name);
+      if (entry.isDirectory()) walk(path);
+      else if (entry.name.endsWith(".gz")) {
+        const page = gunzipSync(readFileSync(path));
+        parts.push(page);
+        size += page.length;
+      }
+    }
+  };
+  walk(PAGES);
+  return Buffer.concat(parts);
+}
+
+// The pages' text in Shift-JIS, line by line; lines with a character that
+// Shift-JIS lacks are left out.
+function inShiftJis(utf8) {
+  const lines = [];
+  for (const line of utf8.toString("utf8").split("\n")) {
+    try {
+      lines.push(toShiftJis(Buffer.from(`${line}\r\n`)));
+    } catch {
+      // not in Shift-JIS
+    }
+  }
+  return Buffer.concat(lines);
+}
+
+function native(bytes, o) {
+  const args = ["-e", o.encoding, "-s", o.style, ...(o.dosText ? ["--dos-text"] : [])];
+  const r = spawnSync(filter, args, { input: bytes, maxBuffer: 1 << 30 });
+  assert.equal(r.status, 0, r.stderr.toString());
+  return r.stdout;
+}
+
+test("the modules give what the native library gives", { skip: !filter && "MORVEK_FILTER is not set" }, async () => {
+  const modules = await loadModules();
+  const pages = manPages(3 << 20);
+  assert.ok(pages.length > 1 << 20, "manpages-ja is not installed");
+  let seed = 2024;
+  const random = Buffer.from(Uint8Array.from({ length: 1 << 20 }, () => (seed = (seed * 1103515245 + 12345) >>> 0) >>> 24));
+  const texts = { "utf-8": [pages, random], shift_jis: [inShiftJis(pages), random] };
+  for (const encoding of ["utf-8", "shift_jis"]) {
+    for (const style of ["upper", "lower", "capital", "wide-upper", "wide-lower", "wide-capital"]) {
+      for (const dosText of [false, true]) {
+        const o = { encoding, style, dosText };
+        for (const [k, bytes] of texts[encoding].entries()) {
+          const want = native(bytes, o);
+          for (const { name, api } of modules) {
+            const got = Buffer.from(api.convert(bytes, o));
+            assert.ok(got.equals(want), `${name}, ${k ? "random bytes" : "man pages"}, ${JSON.stringify(o)}`);
+          }
+        }
+      }
+    }
+  }
+});
