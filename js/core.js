@@ -11,6 +11,7 @@ const MORE_OUTPUT = 1;
 // Input bytes per call into the module; the output buffer holds the most
 // that so many bytes can become.
 const PIECE = 1 << 16;
+const KANA_OR_SURROGATE = /[\u3040-\u30ff\ud800-\udfff]/;
 
 // A module of one function returning a v128: valid only where the engine
 // has WebAssembly SIMD.
@@ -210,6 +211,9 @@ export function bind(exports, implementation) {
   function romanize(text, options) {
     if (typeof text !== "string") throw new TypeError("romanize's argument must be a string");
     const o = readOptions(options, false);
+    // Without kana (U+3040 to U+30FF) the text comes back as it is; a
+    // surrogate goes the long way, where a lone one becomes U+FFFD.
+    if (!KANA_OR_SURROGATE.test(text)) return text;
     // Three UTF-8 bytes at most for each UTF-16 code unit.
     if (text.length * 3 <= PIECE) {
       const { written } = encoder.encodeInto(text, heap.subarray(input, input + PIECE));

@@ -129,6 +129,8 @@ test("strings of any length, and surrogate pairs cut between pieces", async () =
   }
   // No UTF-8 holds a lone surrogate: it becomes U+FFFD, as TextEncoder has it.
   assert.equal(api.romanize("か\ud800き"), "KA\ufffdKI");
+  assert.equal(api.romanize("a\udc00b"), "a\ufffdb");
+  assert.equal(api.romanize("東京 123 ｶﾅ"), "東京 123 ｶﾅ");
 });
 
 test("bad arguments are TypeError and RangeError", () => {
