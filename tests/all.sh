@@ -78,7 +78,8 @@ build-python/venv/bin/python -m pip install -q --no-index build-python/dist/morv
 (cd python && MORVEK_PROGRAM="$PWD/../build/morvek" ../build-python/venv/bin/python -m pytest -q tests)
 RUNS=2 build-python/venv/bin/python bench/python_bench.py 1
 
-step "benchmark script, small corpus"
+step "benchmark scripts, small corpus"
 BUILD="$PWD/build" SCRATCH="$work/bench" RUNS=2 bash bench/run.sh 2
+ROUNDS=1 node bench/js_bench.mjs 1
 
 step "all passed"
