@@ -165,6 +165,18 @@ test("views of the memory are made again after it grows", () => {
   assert.equal(api.romanize("ラーメン"), "RAMEN");
 });
 
+test("the modules import nothing and export the API and an allocator", () => {
+  for (const file of ["morvek.wasm", "morvek-scalar.wasm"]) {
+    const module = new WebAssembly.Module(readFileSync(new URL(file, packageDir)));
+    assert.deepEqual(WebAssembly.Module.imports(module), [], file);
+    const names = WebAssembly.Module.exports(module).map((e) => e.name);
+    for (const name of ["memory", "_initialize", "malloc", "free", "morvek_convert", "morvek_stream_convert"]) {
+      assert.ok(names.includes(name), `${file} exports ${name}`);
+    }
+    assert.deepEqual(names.filter((n) => !/^(morvek_|malloc$|free$|memory$|_initialize$)/.test(n)), [], file);
+  }
+});
+
 test("the package: SIMD in node, its version, streams of Blobs, and its declarations", async () => {
   const morvek = await loadPackage();
   const pkg = JSON.parse(readFileSync(new URL("package.json", packageDir), "utf8"));
