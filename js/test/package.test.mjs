@@ -165,6 +165,18 @@ test("views of the memory are made again after it grows", () => {
   assert.equal(api.romanize("ラーメン"), "RAMEN");
 });
 
+test("an engine without SIMD gets the scalar module", async () => {
+  const validate = WebAssembly.validate;
+  WebAssembly.validate = () => false;
+  try {
+    const morvek = await import(`${new URL("index.js", packageDir)}?without-simd`);
+    assert.equal(morvek.implementation, "scalar");
+    assert.equal(morvek.romanize("きゃくカナ", { style: "capital" }), "KyakuKana");
+  } finally {
+    WebAssembly.validate = validate;
+  }
+});
+
 test("the modules import nothing and export the API and an allocator", () => {
   for (const file of ["morvek.wasm", "morvek-scalar.wasm"]) {
     const module = new WebAssembly.Module(readFileSync(new URL(file, packageDir)));
