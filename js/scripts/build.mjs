@@ -1,6 +1,6 @@
 // npm run build: the two WebAssembly modules, made from the library's
 // sources by CMake's wasm preset (clang 14 for wasm32-wasi, wasm-opt), and
-// copied beside the package's code.
+// copied beside the package's code with the licence.
 import { execFileSync } from "node:child_process";
 import { copyFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
@@ -9,6 +9,6 @@ const root = fileURLToPath(new URL("../../", import.meta.url));
 for (const args of [["--preset", "wasm"], ["--build", "--preset", "wasm"]]) {
   execFileSync("cmake", args, { cwd: root, stdio: "inherit" });
 }
-for (const file of ["morvek.wasm", "morvek-scalar.wasm"]) {
-  copyFileSync(new URL(`build-wasm/js/${file}`, `file://${root}`), new URL(`../${file}`, import.meta.url));
+for (const file of ["build-wasm/js/morvek.wasm", "build-wasm/js/morvek-scalar.wasm", "LICENSE"]) {
+  copyFileSync(new URL(file, `file://${root}`), new URL(`../${file.split("/").pop()}`, import.meta.url));
 }
