@@ -54,8 +54,6 @@ template <int N>
 [[gnu::always_inline]] inline bool any_above_7f(const bytes (&v)[2]) {
     return _mm256_movemask_epi8(_mm256_or_si256(v[0].v, v[1].v)) != 0;
 }
-[[gnu::always_inline]] inline void copy_32(unsigned char* to, const unsigned char* from) { store(to, load(from)); }
-
 #define MORVEK_GENERIC
 #include "converter/generic/writing.h"
 #include "converter/generic/masks.h"

@@ -56,11 +56,6 @@ template <int N>
 [[gnu::always_inline]] inline bool any_above_7f(const bytes (&v)[4]) {
     return vmaxvq_u8(vorrq_u8(vorrq_u8(v[0].v, v[1].v), vorrq_u8(v[2].v, v[3].v))) >= 0x80;
 }
-[[gnu::always_inline]] inline void copy_32(unsigned char* to, const unsigned char* from) {
-    store(to, load(from));
-    store(to + 16, load(from + 16));
-}
-
 #define MORVEK_GENERIC
 #include "converter/generic/writing.h"
 #include "converter/generic/masks.h"

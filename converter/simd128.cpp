@@ -50,11 +50,6 @@ template <int N>
 [[gnu::always_inline]] inline bool any_above_7f(const bytes (&v)[4]) {
     return wasm_i8x16_bitmask(wasm_v128_or(wasm_v128_or(v[0].v, v[1].v), wasm_v128_or(v[2].v, v[3].v))) != 0;
 }
-[[gnu::always_inline]] inline void copy_32(unsigned char* to, const unsigned char* from) {
-    store(to, load(from));
-    store(to + 16, load(from + 16));
-}
-
 #define MORVEK_GENERIC
 #include "converter/generic/writing.h"
 #include "converter/generic/masks.h"

@@ -47,11 +47,6 @@ template <int N>
 [[gnu::always_inline]] inline bool any_above_7f(const bytes (&v)[4]) {
     return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(v[0].v, v[1].v), _mm_or_si128(v[2].v, v[3].v))) != 0;
 }
-[[gnu::always_inline]] inline void copy_32(unsigned char* to, const unsigned char* from) {
-    store(to, load(from));
-    store(to + 16, load(from + 16));
-}
-
 #define MORVEK_GENERIC
 #include "converter/generic/writing.h"
 #include "converter/generic/masks.h"

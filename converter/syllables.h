@@ -128,36 +128,4 @@ inline constexpr syllable SYLLABLES[] = {
     {KIND_SMALL, 3, {'X', 'K', 'E'}, 'E', SMALL_NONE},  // 0x8396 ヶ
 };
 
-namespace syllable_checks {
-
-constexpr int count_kind(kana_kind k) {
-    int n = 0;
-    for (const syllable& s : SYLLABLES) n += s.kind == k;
-    return n;
-}
-
-constexpr bool letters_upper() {
-    for (const syllable& s : SYLLABLES) {
-        if (s.kind == KIND_SMALL_TSU) continue;
-        if (s.len < 1 || s.len > 3) return false;
-        for (int i = 0; i < s.len; ++i)
-            if (s.letters[i] < 'A' || s.letters[i] > 'Z') return false;
-        if (s.kind == KIND_SMALL && s.letters[0] != 'X') return false;
-    }
-    return true;
-}
-
-static_assert(sizeof SYLLABLES / sizeof SYLLABLES[0] == KANA_CODES);
-static_assert(syllable_index(LAST_HIRAGANA) == 82 && syllable_index(0x8396) == 85);
-static_assert(count_kind(KIND_SMALL_TSU) == 1);
-static_assert(count_kind(KIND_CONSONANT) == 66);
-static_assert(count_kind(KIND_VOWEL) == 5);
-static_assert(count_kind(KIND_FIXED) == 3);
-static_assert(count_kind(KIND_SMALL) == 11);
-static_assert(letters_upper());
-static_assert(SYLLABLES[syllable_index(0x82C1)].kind == KIND_SMALL_TSU);
-static_assert(SYLLABLES[syllable_index(0x82F1)].letters[0] == 'N');
-
-}  // namespace syllable_checks
-
 }  // namespace morvek

@@ -136,12 +136,11 @@ export function bind(exports, implementation) {
       at += n;
       pass(s, n, end && at === bytes.length, keep);
     } while (at < bytes.length);
-    return total === 0 ? new Uint8Array(0) : join(chunks, total);
+    return join(chunks, total);
   }
 
   class Converter {
     #stream;
-    #ended = false;
     constructor(options) {
       this.#stream = newStream(readOptions(options, true));
       streams.register(this, this.#stream);
@@ -166,7 +165,12 @@ export function bind(exports, implementation) {
     #held = "";
     constructor(style) {
       this.#stream = newStream({ style, encoding: UTF8, flags: 0 });
-      streams.register(this, this.#stream);
+      streams.register(this, this.#stream, this);
+    }
+    // Frees the stream now, rather than when the converter is collected.
+    free() {
+      streams.unregister(this);
+      m.morvek_stream_free(this.#stream);
     }
     feed(text, end = false) {
       if (this.#held) {
@@ -222,8 +226,13 @@ export function bind(exports, implementation) {
       return decoder.decode(heap.subarray(output, output + n));
     }
     const c = new TextConverter(o.style);
-    return c.feed(text, true);
+    try {
+      return c.feed(text, true);
+    } finally {
+      c.free();
+    }
   }
+
   function convertStream(options) {
     const c = new Converter(options);
     return new TransformStream({

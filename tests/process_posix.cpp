@@ -40,22 +40,19 @@ result run_program(const std::string& path, const fs::path& dir, const std::stri
         }
         std::vector<std::string> copy = words;
         std::string name = argv0, target = path;
-        std::vector<char*> argv;
 #ifdef MORVEK_EMULATOR
         // A cross build's programs run under the emulator (no binfmt_misc
         // here), which passes on the argv[0] typed (-0).
         std::string emulator = MORVEK_EMULATOR, keep = "-0";
-        argv = {emulator.data(), keep.data(), name.data(), target.data()};
+        std::vector<char*> argv = {emulator.data(), keep.data(), name.data(), target.data()};
+        const char* file = emulator.c_str();
 #else
-        argv = {name.data()};
+        std::vector<char*> argv = {name.data()};
+        const char* file = target.c_str();
 #endif
         for (std::string& w : copy) argv.push_back(w.data());
         argv.push_back(nullptr);
-#ifdef MORVEK_EMULATOR
-        execv(emulator.c_str(), argv.data());
-#else
-        execv(target.c_str(), argv.data());
-#endif
+        execv(file, argv.data());
         _exit(127);
     }
     int status = 0;

@@ -16,7 +16,6 @@
 //   lookup16(table, v)         table[v] for each v below 16
 //   bits(v)                    bit i: the top bit of byte i, as a 64-bit number
 //   any_above_7f(v[64 / LANES])
-//   copy_32(to, from)          32 bytes
 //
 // Adding an instruction set is that, and a line in the implementations list.
 
@@ -26,6 +25,12 @@
 
 constexpr int VECTORS = 64 / LANES;
 static_assert(VECTORS * LANES == 64);
+
+[[gnu::always_inline]] inline void copy_32(unsigned char* to, const unsigned char* from) {
+    static_assert(LANES == 16 || LANES == 32);
+    store(to, load(from));
+    if constexpr (LANES == 16) store(to + 16, load(from + 16));
+}
 
 // The loops over a step's vectors unrolled, so that the vectors stay in
 // registers (GCC keeps a loop of two, and its arrays in memory).
