@@ -2,6 +2,11 @@
 // driven with fixed buffers in the module's memory, so that a call never
 // grows it but where a stream is made. It imports nothing and exports one
 // function, so that the web page can carry it inline.
+//
+// Strings go into the module as UTF-8 (TextEncoder, TextDecoder), or, given
+// node's Buffer, as their UTF-16 code units, which Buffer copies in and out
+// as they are: in node that is the cheaper way by far, the module's glue
+// (utf16.cpp) turning them into UTF-8 and back.
 
 const STYLES = { upper: 0, lower: 1, capital: 2, "wide-lower": 3, "wide-upper": 4, "wide-capital": 5 };
 const ENCODINGS = { "utf-8": 1, utf8: 1, "shift_jis": 0, "shift-jis": 0, sjis: 0, cp932: 0 };
@@ -11,6 +16,8 @@ const MORE_OUTPUT = 1;
 // Input bytes per call into the module; the output buffer holds the most
 // that so many bytes can become.
 const PIECE = 1 << 16;
+// The most units that the glue converts in one call without a stream.
+const ONE_SHOT = 1 << 14;
 const KANA_OR_SURROGATE = /[\u3040-\u30ff\ud800-\udfff]/;
 
 // A module of one function returning a v128: valid only where the engine
@@ -61,15 +68,16 @@ function join(chunks, total) {
   return all;
 }
 
+const highSurrogate = (unit) => unit >= 0xd800 && unit <= 0xdbff;
+
 // A string cut before a high surrogate at its end, whose pair comes with the
 // next piece.
-function cutsAPair(text) {
-  const last = text.charCodeAt(text.length - 1);
-  return last >= 0xd800 && last <= 0xdbff;
-}
+const cutsAPair = (text) => highSurrogate(text.charCodeAt(text.length - 1));
 
-export function bind(exports, implementation) {
+// host.Buffer: node's Buffer, for strings as UTF-16.
+export function bind(exports, implementation, host = {}) {
   const m = exports;
+  const Buffer = host.Buffer;
   m._initialize();
   const outSize = Math.max(m.morvek_bound(PIECE, 0, DOS_TEXT), m.morvek_bound(PIECE, UTF8, DOS_TEXT));
   const input = m.malloc(PIECE);
@@ -77,20 +85,29 @@ export function bind(exports, implementation) {
   // morvek_in and morvek_out: three 32-bit words each.
   const inRecord = m.malloc(12);
   const outRecord = m.malloc(12);
-  if (!input || !output || !inRecord || !outRecord) throw new Error("morvek: no memory for the buffers");
+  // Units per call as UTF-16, in the input buffer, and their output.
+  const UNITS = PIECE >> 1;
+  const unitRoom = Buffer ? m.morvek_js_text_bound(UNITS) : 0;
+  const unitOutput = Buffer ? m.malloc(2 * unitRoom) : 0;
+  if (!input || !output || !inRecord || !outRecord || (Buffer && !unitOutput)) {
+    throw new Error("morvek: no memory for the buffers");
+  }
   let heap = new Uint8Array(m.memory.buffer);
   let words = new Uint32Array(m.memory.buffer);
+  let units = Buffer ? Buffer.from(m.memory.buffer) : null;
   // After anything that may grow the memory, which detaches the old views.
   const fresh = () => {
     if (heap.buffer !== m.memory.buffer) {
       heap = new Uint8Array(m.memory.buffer);
       words = new Uint32Array(m.memory.buffer);
+      if (Buffer) units = Buffer.from(m.memory.buffer);
     }
   };
   const encoder = new TextEncoder();
   const decoder = new TextDecoder("utf-8");
   const cString = (p) => decoder.decode(heap.subarray(p, heap.indexOf(0, p)));
   const streams = new FinalizationRegistry((s) => m.morvek_stream_free(s));
+  const unitTexts = new FinalizationRegistry((t) => m.morvek_js_text_free(t));
 
   function newStream(o) {
     const s = m.morvek_stream_new(o.style, o.encoding, o.flags);
@@ -159,7 +176,7 @@ export function bind(exports, implementation) {
 
   // Strings through a UTF-8 stream: the string in pieces that encodeInto
   // fills (it keeps surrogate pairs whole), the output decoded as it comes.
-  class TextConverter {
+  class Utf8Text {
     #stream;
     #decoder = new TextDecoder("utf-8");
     #held = "";
@@ -195,6 +212,60 @@ export function bind(exports, implementation) {
     }
   }
 
+  // Strings as UTF-16 through the glue's text, which keeps what a piece
+  // cuts of the UTF-8 between calls; the output of many pieces gathered in
+  // one Buffer, which makes one string.
+  class Utf16Text {
+    #text;
+    #held = "";
+    constructor(style) {
+      this.#text = m.morvek_js_text_new(style);
+      fresh();
+      if (!this.#text) throw new Error("morvek: no memory for a stream");
+      unitTexts.register(this, this.#text, this);
+    }
+    free() {
+      unitTexts.unregister(this);
+      m.morvek_js_text_free(this.#text);
+    }
+    feed(text, end = false) {
+      if (this.#held) {
+        text = this.#held + text;
+        this.#held = "";
+      }
+      if (!end && text.length > 0 && cutsAPair(text)) {
+        this.#held = text.slice(-1);
+        text = text.slice(0, -1);
+      }
+      let gathered = null;
+      let size = 0;
+      let at = 0;
+      do {
+        let n = Math.min(UNITS, text.length - at);
+        // A pair stays in one piece.
+        if (at + n < text.length && highSurrogate(text.charCodeAt(at + n - 1))) n--;
+        units.write(n === text.length ? text : text.slice(at, at + n), input, 2 * n, "utf16le");
+        at += n;
+        const last = at === text.length;
+        const w = m.morvek_js_text_convert(this.#text, input, n, unitOutput, unitRoom, end && last ? 1 : 0);
+        if (w < 0) throw new Error(`morvek: ${errorName(w)}`);
+        if (last && gathered === null) return units.toString("utf16le", unitOutput, unitOutput + 2 * w);
+        if (gathered === null || gathered.length < size + 2 * w) {
+          // Room for twice the units left as they come, more if they grow.
+          const more = Buffer.allocUnsafe(Math.max(2 * (size + 2 * w), size + 4 * (text.length - at) + 2 * w));
+          if (gathered) gathered.copy(more, 0, 0, size);
+          gathered = more;
+        }
+        units.copy(gathered, size, unitOutput, unitOutput + 2 * w);
+        size += 2 * w;
+      } while (at < text.length);
+      return gathered.toString("utf16le", 0, size);
+    }
+  }
+  const TextConverter = Buffer ? Utf16Text : Utf8Text;
+  // romanize's, one for each style, each call a whole text.
+  const texts = [];
+
   function convert(bytes, options) {
     bytesOf(bytes, "convert's argument");
     const o = readOptions(options, true);
@@ -218,6 +289,23 @@ export function bind(exports, implementation) {
     // Without kana (U+3040 to U+30FF) the text comes back as it is; a
     // surrogate goes the long way, where a lone one becomes U+FFFD.
     if (!KANA_OR_SURROGATE.test(text)) return text;
+    if (Buffer && text.length <= ONE_SHOT) {
+      units.write(text, input, 2 * text.length, "utf16le");
+      const w = m.morvek_js_romanize(o.style, input, text.length, unitOutput, unitRoom);
+      if (w < 0) throw new Error(`morvek: ${errorName(w)}`);
+      return units.toString("utf16le", unitOutput, unitOutput + 2 * w);
+    }
+    if (Buffer) {
+      const c = (texts[o.style] ??= new Utf16Text(o.style));
+      try {
+        return c.feed(text, true);
+      } catch (e) {
+        // Not to go on with a text that an error cut short.
+        c.free();
+        texts[o.style] = undefined;
+        throw e;
+      }
+    }
     // Three UTF-8 bytes at most for each UTF-16 code unit.
     if (text.length * 3 <= PIECE) {
       const { written } = encoder.encodeInto(text, heap.subarray(input, input + PIECE));

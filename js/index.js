@@ -23,7 +23,8 @@ async function compile() {
 }
 
 const instance = await WebAssembly.instantiate(await compile(), {});
-const api = bind(instance.exports, simd ? "simd128" : "scalar");
+const node = typeof process === "object" && process.versions?.node && typeof Buffer === "function";
+const api = bind(instance.exports, simd ? "simd128" : "scalar", node ? { Buffer } : {});
 
 export const { romanize, convert, Converter, convertStream, romanizeStream, version, implementation } = api;
 export default api;

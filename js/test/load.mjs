@@ -1,6 +1,8 @@
 // The package under test: the folder MORVEK_PACKAGE (a staged package, as
 // CMake's build makes it) or js/ after npm run build; and each of its two
-// modules bound on its own, so that the scalar one runs here too.
+// modules bound on its own, so that the scalar one runs here too: api with
+// node's Buffer, as the package binds it in node (strings as UTF-16), and
+// utf8Strings on another instance without it, as in a browser.
 import { readFileSync } from "node:fs";
 import { pathToFileURL } from "node:url";
 
@@ -19,8 +21,15 @@ export async function loadModules() {
     ["morvek.wasm", "simd128"],
     ["morvek-scalar.wasm", "scalar"],
   ]) {
-    const { instance } = await WebAssembly.instantiate(readFileSync(new URL(file, packageDir)), {});
-    modules.push({ name, api: bind(instance.exports, name), exports: instance.exports });
+    const code = readFileSync(new URL(file, packageDir));
+    const { instance } = await WebAssembly.instantiate(code, {});
+    const other = await WebAssembly.instantiate(code, {});
+    modules.push({
+      name,
+      api: bind(instance.exports, name, { Buffer }),
+      utf8Strings: bind(other.instance.exports, name),
+      exports: instance.exports,
+    });
   }
   return modules;
 }

@@ -36,7 +36,7 @@ function inPieces(api, bytes, options, cuts) {
   return concat(...parts);
 }
 
-for (const { name, api } of modules) {
+for (const { name, api, utf8Strings } of modules) {
   test(`${name}: the converter's table cases, whole, cut and at every place of a step`, () => {
     const pad = ascii("a".repeat(150));
     for (const c of cases) {
@@ -56,16 +56,18 @@ for (const { name, api } of modules) {
     }
   });
 
-  test(`${name}: romanize and romanizeStream on the text rows`, async () => {
+  test(`${name}: romanize and romanizeStream on the text rows, strings as UTF-16 and as UTF-8`, async () => {
     const utf8 = new TextDecoder("utf-8", { fatal: true });
-    for (const c of cases) {
-      if (!c.text || c.encoding !== "utf-8" || c.input.some((b) => b === 10 || b === 13 || b === 26)) continue;
-      const text = utf8.decode(c.input);
-      const want = utf8.decode(c.want);
-      assert.equal(api.romanize(text, { style: c.style }), want, text);
-      for (let k = 1; k < text.length; k++) {
-        const got = await collect(api.romanizeStream({ style: c.style }), [text.slice(0, k), text.slice(k)]);
-        assert.equal(got, want, `${text} cut at ${k}`);
+    for (const [way, strings] of [["UTF-16", api], ["UTF-8", utf8Strings]]) {
+      for (const c of cases) {
+        if (!c.text || c.encoding !== "utf-8" || c.input.some((b) => b === 10 || b === 13 || b === 26)) continue;
+        const text = utf8.decode(c.input);
+        const want = utf8.decode(c.want);
+        assert.equal(strings.romanize(text, { style: c.style }), want, `${way}: ${text}`);
+        for (let k = 1; k < text.length; k++) {
+          const got = await collect(strings.romanizeStream({ style: c.style }), [text.slice(0, k), text.slice(k)]);
+          assert.equal(got, want, `${way}: ${text} cut at ${k}`);
+        }
       }
     }
   });
@@ -119,18 +121,29 @@ async function collect(transform, pieces) {
 }
 
 test("strings of any length, and surrogate pairs cut between pieces", async () => {
-  const { api } = modules[0];
-  const long = "がっこうへ いきます。😀\n".repeat(200000);
-  assert.equal(api.romanize(long), "GAKKOHE IKIMASU。😀\n".repeat(200000));
-  assert.equal(api.romanize("か".repeat(3000000)), "KA".repeat(3000000));
-  const text = "か😀き";
-  for (let k = 1; k < text.length; k++) {
-    assert.equal(await collect(api.romanizeStream(), [text.slice(0, k), text.slice(k)]), "KA😀KI", `cut at ${k}`);
+  for (const [way, api] of [["UTF-16", modules[0].api], ["UTF-8", modules[0].utf8Strings]]) {
+    const long = "がっこうへ いきます。😀\n".repeat(200000);
+    assert.equal(api.romanize(long), "GAKKOHE IKIMASU。😀\n".repeat(200000), way);
+    assert.equal(api.romanize("か".repeat(3000000)), "KA".repeat(3000000), way);
+    // A pair, and a kana run, across each place where a long string is cut
+    // into pieces (2^14 and 2^15 units).
+    for (const at of [1 << 14, 1 << 15, 3 << 14]) {
+      for (const shift of [-2, -1, 0, 1]) {
+        const before = "a".repeat(at + shift);
+        assert.equal(api.romanize(`${before}😀か字をがっこう`), `${before}😀KA字WOGAKKO`, `${way}, ${at + shift}`);
+      }
+    }
+    const text = "か😀き";
+    for (let k = 1; k < text.length; k++) {
+      assert.equal(await collect(api.romanizeStream(), [text.slice(0, k), text.slice(k)]), "KA😀KI", `${way}, cut at ${k}`);
+    }
+    // No UTF-8 holds a lone surrogate: it becomes U+FFFD, as TextEncoder has it.
+    assert.equal(api.romanize("か\ud800き"), "KA\ufffdKI", way);
+    assert.equal(api.romanize("a\udc00b"), "a\ufffdb", way);
+    assert.equal(api.romanize("\udbff"), "\ufffd", way);
+    assert.equal(await collect(api.romanizeStream(), ["か\ud83d", "", "x"]), "KA\ufffdx", way);
+    assert.equal(api.romanize("東京 123 ｶﾅ"), "東京 123 ｶﾅ", way);
   }
-  // No UTF-8 holds a lone surrogate: it becomes U+FFFD, as TextEncoder has it.
-  assert.equal(api.romanize("か\ud800き"), "KA\ufffdKI");
-  assert.equal(api.romanize("a\udc00b"), "a\ufffdb");
-  assert.equal(api.romanize("東京 123 ｶﾅ"), "東京 123 ｶﾅ");
 });
 
 test("bad arguments are TypeError and RangeError", () => {
@@ -163,6 +176,7 @@ test("views of the memory are made again after it grows", () => {
   assert.equal(hex(api.convert(sjis, { encoding: "shift_jis" })), hex(ascii("KYAKU")));
   assert.equal(hex(concat(kept[0].feed(sjis), kept[0].finish())), hex(ascii("KYAKU")));
   assert.equal(api.romanize("ラーメン"), "RAMEN");
+  assert.equal(api.romanize("ラーメン".repeat(20000)), "RAMEN".repeat(20000));
 });
 
 test("an engine without SIMD gets the scalar module", async () => {
