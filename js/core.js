@@ -1,7 +1,8 @@
 // The package over one instance of libmorvek's WebAssembly module: the C API
 // driven with fixed buffers in the module's memory, so that a call never
-// grows it but where a stream is made. It imports nothing and exports one
-// function, so that the web page can carry it inline.
+// grows it but where a stream is made or a long string's output wants room
+// (below). It imports nothing and exports one function, so that the web page
+// can carry it inline.
 //
 // Strings go into the module as UTF-8 (TextEncoder, TextDecoder), or, given
 // node's Buffer, as their UTF-16 code units, which Buffer copies in and out
@@ -18,6 +19,8 @@ const MORE_OUTPUT = 1;
 const PIECE = 1 << 16;
 // The most units that the glue converts in one call without a stream.
 const ONE_SHOT = 1 << 14;
+// The most units of output that a string takes in the module's memory.
+const REGION = 1 << 24;
 const KANA_OR_SURROGATE = /[\u3040-\u30ff\ud800-\udfff]/;
 
 // A module of one function returning a v128: valid only where the engine
@@ -213,8 +216,10 @@ export function bind(exports, implementation, host = {}) {
   }
 
   // Strings as UTF-16 through the glue's text, which keeps what a piece
-  // cuts of the UTF-8 between calls; the output of many pieces gathered in
-  // one Buffer, which makes one string.
+  // cuts of the UTF-8 between calls. The output of many pieces goes into one
+  // region of the module's memory, which makes one string (a copy fewer than
+  // gathering it in JavaScript): the memory grows for it once, up to REGION
+  // units, and beyond that the output becomes strings of that length, joined.
   class Utf16Text {
     #text;
     #held = "";
@@ -237,29 +242,46 @@ export function bind(exports, implementation, host = {}) {
         this.#held = text.slice(-1);
         text = text.slice(0, -1);
       }
-      let gathered = null;
-      let size = 0;
-      let at = 0;
-      do {
-        let n = Math.min(UNITS, text.length - at);
-        // A pair stays in one piece.
-        if (at + n < text.length && highSurrogate(text.charCodeAt(at + n - 1))) n--;
-        units.write(n === text.length ? text : text.slice(at, at + n), input, 2 * n, "utf16le");
-        at += n;
-        const last = at === text.length;
-        const w = m.morvek_js_text_convert(this.#text, input, n, unitOutput, unitRoom, end && last ? 1 : 0);
-        if (w < 0) throw new Error(`morvek: ${errorName(w)}`);
-        if (last && gathered === null) return units.toString("utf16le", unitOutput, unitOutput + 2 * w);
-        if (gathered === null || gathered.length < size + 2 * w) {
-          // Room for twice the units left as they come, more if they grow.
-          const more = Buffer.allocUnsafe(Math.max(2 * (size + 2 * w), size + 4 * (text.length - at) + 2 * w));
-          if (gathered) gathered.copy(more, 0, 0, size);
-          gathered = more;
+      if (text.length <= UNITS) return this.#piece(text, end, unitOutput, unitRoom, true);
+      const parts = [];
+      let region = 0;
+      try {
+        let capacity = 0;
+        let size = 0;
+        let at = 0;
+        while (at < text.length) {
+          let n = Math.min(UNITS, text.length - at);
+          // A pair stays in one piece.
+          if (at + n < text.length && highSurrogate(text.charCodeAt(at + n - 1))) n--;
+          if (capacity - size < unitRoom && capacity < REGION) {
+            // Room for the output of what is left at one unit for a unit,
+            // and a piece's bound.
+            capacity = Math.min(REGION, Math.max(capacity + unitRoom, size + unitRoom + text.length - at));
+            const grown = m.realloc(region, 2 * capacity);
+            fresh();
+            if (!grown) throw new Error("morvek: no memory for the output");
+            region = grown;
+          }
+          if (capacity - size < unitRoom) {
+            parts.push(units.toString("utf16le", region, region + 2 * size));
+            size = 0;
+          }
+          const piece = n === text.length ? text : text.slice(at, at + n);
+          at += n;
+          size += this.#piece(piece, end && at === text.length, region + 2 * size, capacity - size, false);
         }
-        units.copy(gathered, size, unitOutput, unitOutput + 2 * w);
-        size += 2 * w;
-      } while (at < text.length);
-      return gathered.toString("utf16le", 0, size);
+        parts.push(units.toString("utf16le", region, region + 2 * size));
+      } finally {
+        m.free(region);
+      }
+      return parts.length === 1 ? parts[0] : parts.join("");
+    }
+    // One piece into the room at out: its string, or the units written.
+    #piece(text, end, out, room, asString) {
+      units.write(text, input, 2 * text.length, "utf16le");
+      const w = m.morvek_js_text_convert(this.#text, input, text.length, out, room, end ? 1 : 0);
+      if (w < 0) throw new Error(`morvek: ${errorName(w)}`);
+      return asString ? units.toString("utf16le", out, out + 2 * w) : w;
     }
   }
   const TextConverter = Buffer ? Utf16Text : Utf8Text;

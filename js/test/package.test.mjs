@@ -125,6 +125,9 @@ test("strings of any length, and surrogate pairs cut between pieces", async () =
     const long = "がっこうへ いきます。😀\n".repeat(200000);
     assert.equal(api.romanize(long), "GAKKOHE IKIMASU。😀\n".repeat(200000), way);
     assert.equal(api.romanize("か".repeat(3000000)), "KA".repeat(3000000), way);
+    // Output beyond the 2^24 units that a string's output takes in the
+    // module's memory at once.
+    assert.ok(api.romanize("かa".repeat(6000000)) === "KAa".repeat(6000000), `${way}, 18,000,000 units`);
     // A pair, and a kana run, across each place where a long string is cut
     // into pieces (2^14 and 2^15 units).
     for (const at of [1 << 14, 1 << 15, 3 << 14]) {
@@ -199,7 +202,7 @@ test("the modules import nothing and export the API and an allocator", () => {
     for (const name of ["memory", "_initialize", "malloc", "free", "morvek_convert", "morvek_stream_convert"]) {
       assert.ok(names.includes(name), `${file} exports ${name}`);
     }
-    assert.deepEqual(names.filter((n) => !/^(morvek_|malloc$|free$|memory$|_initialize$)/.test(n)), [], file);
+    assert.deepEqual(names.filter((n) => !/^(morvek_|malloc$|realloc$|free$|memory$|_initialize$)/.test(n)), [], file);
   }
 });
 
