@@ -77,6 +77,20 @@ const highSurrogate = (unit) => unit >= 0xd800 && unit <= 0xdbff;
 // next piece.
 const cutsAPair = (text) => highSurrogate(text.charCodeAt(text.length - 1));
 
+// A piece of a string after the high surrogate that the last piece held
+// back (pair.held), holding back its own last one unless the text ends.
+function withHeld(pair, text, end) {
+  if (pair.held) {
+    text = pair.held + text;
+    pair.held = "";
+  }
+  if (!end && text.length > 0 && cutsAPair(text)) {
+    pair.held = text.slice(-1);
+    text = text.slice(0, -1);
+  }
+  return text;
+}
+
 // host.Buffer: node's Buffer, for strings as UTF-16.
 export function bind(exports, implementation, host = {}) {
   const m = exports;
@@ -182,7 +196,7 @@ export function bind(exports, implementation, host = {}) {
   class Utf8Text {
     #stream;
     #decoder = new TextDecoder("utf-8");
-    #held = "";
+    #pair = { held: "" };
     constructor(style) {
       this.#stream = newStream({ style, encoding: UTF8, flags: 0 });
       streams.register(this, this.#stream, this);
@@ -193,14 +207,7 @@ export function bind(exports, implementation, host = {}) {
       m.morvek_stream_free(this.#stream);
     }
     feed(text, end = false) {
-      if (this.#held) {
-        text = this.#held + text;
-        this.#held = "";
-      }
-      if (!end && text.length > 0 && cutsAPair(text)) {
-        this.#held = text.slice(-1);
-        text = text.slice(0, -1);
-      }
+      text = withHeld(this.#pair, text, end);
       const parts = [];
       const keep = (v) => parts.push(this.#decoder.decode(v, { stream: true }));
       let at = 0;
@@ -222,7 +229,7 @@ export function bind(exports, implementation, host = {}) {
   // units, and beyond that the output becomes strings of that length, joined.
   class Utf16Text {
     #text;
-    #held = "";
+    #pair = { held: "" };
     constructor(style) {
       this.#text = m.morvek_js_text_new(style);
       fresh();
@@ -234,14 +241,7 @@ export function bind(exports, implementation, host = {}) {
       m.morvek_js_text_free(this.#text);
     }
     feed(text, end = false) {
-      if (this.#held) {
-        text = this.#held + text;
-        this.#held = "";
-      }
-      if (!end && text.length > 0 && cutsAPair(text)) {
-        this.#held = text.slice(-1);
-        text = text.slice(0, -1);
-      }
+      text = withHeld(this.#pair, text, end);
       if (text.length <= UNITS) return this.#piece(text, end, unitOutput, unitRoom, true);
       const parts = [];
       let region = 0;
