@@ -148,12 +148,17 @@ export function bind(exports, implementation, host = {}) {
       const written = words[(outRecord >> 2) + 2];
       if (written > 0) emit(heap.subarray(output, output + written));
       if (r === MORE_OUTPUT) continue;
-      if (r < 0) throw new Error(`morvek: ${errorName(r)}`);
+      counted(r);
       return;
     }
   }
 
   const errorName = (code) => cString(m.morvek_error_name(code));
+  // A count from the module, or its error thrown.
+  const counted = (r) => {
+    if (r < 0) throw new Error(`morvek: ${errorName(r)}`);
+    return r;
+  };
 
   // Bytes through a stream, in pieces of PIECE.
   function streamBytes(s, bytes, end) {
@@ -279,8 +284,7 @@ export function bind(exports, implementation, host = {}) {
     // One piece into the room at out: its string, or the units written.
     #piece(text, end, out, room, asString) {
       units.write(text, input, 2 * text.length, "utf16le");
-      const w = m.morvek_js_text_convert(this.#text, input, text.length, out, room, end ? 1 : 0);
-      if (w < 0) throw new Error(`morvek: ${errorName(w)}`);
+      const w = counted(m.morvek_js_text_convert(this.#text, input, text.length, out, room, end ? 1 : 0));
       return asString ? units.toString("utf16le", out, out + 2 * w) : w;
     }
   }
@@ -293,8 +297,7 @@ export function bind(exports, implementation, host = {}) {
     const o = readOptions(options, true);
     if (bytes.length <= PIECE) {
       heap.set(bytes, input);
-      const n = m.morvek_convert(input, bytes.length, output, outSize, o.style, o.encoding, o.flags);
-      if (n < 0) throw new Error(`morvek: ${errorName(n)}`);
+      const n = counted(m.morvek_convert(input, bytes.length, output, outSize, o.style, o.encoding, o.flags));
       return heap.slice(output, output + n);
     }
     const s = newStream(o);
@@ -313,8 +316,7 @@ export function bind(exports, implementation, host = {}) {
     if (!KANA_OR_SURROGATE.test(text)) return text;
     if (Buffer && text.length <= ONE_SHOT) {
       units.write(text, input, 2 * text.length, "utf16le");
-      const w = m.morvek_js_romanize(o.style, input, text.length, unitOutput, unitRoom);
-      if (w < 0) throw new Error(`morvek: ${errorName(w)}`);
+      const w = counted(m.morvek_js_romanize(o.style, input, text.length, unitOutput, unitRoom));
       return units.toString("utf16le", unitOutput, unitOutput + 2 * w);
     }
     if (Buffer) {
@@ -331,11 +333,10 @@ export function bind(exports, implementation, host = {}) {
     // Three UTF-8 bytes at most for each UTF-16 code unit.
     if (text.length * 3 <= PIECE) {
       const { written } = encoder.encodeInto(text, heap.subarray(input, input + PIECE));
-      const n = m.morvek_convert(input, written, output, outSize, o.style, UTF8, 0);
-      if (n < 0) throw new Error(`morvek: ${errorName(n)}`);
+      const n = counted(m.morvek_convert(input, written, output, outSize, o.style, UTF8, 0));
       return decoder.decode(heap.subarray(output, output + n));
     }
-    const c = new TextConverter(o.style);
+    const c = new Utf8Text(o.style);
     try {
       return c.feed(text, true);
     } finally {

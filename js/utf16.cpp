@@ -249,8 +249,15 @@ struct morvek_js_text {
 
 namespace morvek {
 
-// The units of a piece's output, which went after the cut code that the
-// last piece left; keeps the code that this one cuts.
+// Where a piece's output goes: after the cut code that the last piece left,
+// put back at the start of utf8_out.
+unsigned char* after_cut(const morvek_js_text* t) {
+    for (std::size_t k = 0; k < t->cut_size; k++) utf8_out[k] = t->cut[k];
+    return utf8_out + t->cut_size;
+}
+
+// The units of a piece's output, written at after_cut; keeps the code that
+// this one cuts.
 void take_output(morvek_js_text* t, std::size_t written, char16_t*& o) {
     const std::size_t all = t->cut_size + written;
     const std::size_t used = to_utf16(utf8_out, all, o);
@@ -303,16 +310,13 @@ MORVEK_API std::ptrdiff_t morvek_js_text_convert(morvek_js_text* t, const char16
         // A pair stays in one piece.
         if (at + take < n && high_surrogate(in[at + take - 1])) take--;
         const std::size_t bytes = to_utf8(in + at, take, utf8_in);
-        for (std::size_t k = 0; k < t->cut_size; k++) utf8_out[k] = t->cut[k];
-        const std::ptrdiff_t r =
-            morvek_stream_feed(t->stream, utf8_in, bytes, utf8_out + t->cut_size, UTF8_OUT - t->cut_size);
+        const std::ptrdiff_t r = morvek_stream_feed(t->stream, utf8_in, bytes, after_cut(t), UTF8_OUT - t->cut_size);
         if (r < 0) return r;
         take_output(t, static_cast<std::size_t>(r), o);
         at += take;
     }
     if (end) {
-        for (std::size_t k = 0; k < t->cut_size; k++) utf8_out[k] = t->cut[k];
-        const std::ptrdiff_t r = morvek_stream_finish(t->stream, utf8_out + t->cut_size, UTF8_OUT - t->cut_size);
+        const std::ptrdiff_t r = morvek_stream_finish(t->stream, after_cut(t), UTF8_OUT - t->cut_size);
         if (r < 0) return r;
         take_output(t, static_cast<std::size_t>(r), o);
         // Nothing is cut at the end of a text that came from whole code
